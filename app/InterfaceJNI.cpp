@@ -1,0 +1,169 @@
+// InterfaceJNI — one call protocol, twelve host methods.
+//
+// The operations differ only in a handful of diagnostic lines, so each is a row of
+// kHostCalls and all of them run through callHost(). The odd lines ("Static AdsCall"
+// for TakeCamera, "jClass " with its trailing blank, the "complete…" marks) are the
+// lines the host team greps for in its logs; they are kept exactly.
+
+#include "app/InterfaceJNI.h"
+
+#include <jni.h>
+
+#include <string>
+
+#include "engine/JavaVM.h"
+#include "engine/Log.h"
+#include "engine/Trace.h"
+
+const char* AppActivityClassName = "com/vorlent/plumtikabloom/AppActivity";
+
+namespace {
+
+// The lines one operation logs besides the common ones. Null means "no line".
+struct HostCall {
+  const char* method;               // host method name, also the operation's name
+  const char* opening[2];           // first lines of the call
+  bool logsAttached;                // "Status isAttached: %d" after an attach
+  const char* afterAttached;        // right after the attach lines
+  const char* beforeStatus;         // right before "Status: %d", on both paths
+  const char* afterClass[2];        // after the class look-up
+  const char* afterMethodId;        // after "mID: %d"
+  const char* closing;              // very last line, after the detach step
+};
+
+enum Call {
+  kIntertialCall, kIntertialCallVideo, kMoreGame1, kMoreGame2, kMoreGame3, kMoreGame4,
+  kMoreGame, kBannerHide, kTakeCamera, kPostOnFaceBook, kPostOnTwitter, kPostOnEmail,
+};
+
+// clang-format off
+constexpr HostCall kHostCalls[] = {
+  //  method                 opening                                     isAttached  afterAttached beforeStatus afterClass                         afterMethodId closing
+  {"IntertialCall",       {"Static IntertialCall", nullptr},             true,  nullptr,     nullptr,     {"jClass Located?", "What---"}, nullptr,     nullptr},
+  {"IntertialCall_Video", {"Static IntertialCall_Video", "complete1"},   true,  "complete3", "complete3", {"complete4", nullptr},         "complete5", "complete6"},
+  {"MoreGame1",           {"Static postMessageEMail", nullptr},          true,  nullptr,     nullptr,     {"jClass Located?", nullptr},   nullptr,     nullptr},
+  {"MoreGame2",           {"Static postMessageEMail", nullptr},          true,  nullptr,     nullptr,     {"jClass Located?", nullptr},   nullptr,     nullptr},
+  {"MoreGame3",           {"Static postMessageEMail", nullptr},          true,  nullptr,     nullptr,     {"jClass Located?", nullptr},   nullptr,     nullptr},
+  {"MoreGame4",           {"Static postMessageEMail", nullptr},          true,  nullptr,     nullptr,     {"jClass Located?", nullptr},   nullptr,     nullptr},
+  {"MoreGame",            {"Static postMessageEMail", nullptr},          true,  nullptr,     nullptr,     {"jClass Located?", nullptr},   nullptr,     nullptr},
+  {"BannerHide",          {"Static AdsCall", nullptr},                   false, nullptr,     nullptr,     {"jClass Located?", "What---"}, nullptr,     nullptr},
+  {"TakeCamera",          {"Static AdsCall", nullptr},                   false, nullptr,     nullptr,     {"jClass Located?", "What---"}, nullptr,     nullptr},
+  {"PostOnFaceBook",      {"Static postMessageToFB", nullptr},           true,  nullptr,     nullptr,     {"jClass Located?", "What---"}, nullptr,     nullptr},
+  {"PostOnTwitter",       {"Static postMessageToTweet", nullptr},        true,  nullptr,     nullptr,     {"jClass ", nullptr},           nullptr,     nullptr},
+  {"PostOnEmail",         {"Static postMessageEMail", nullptr},          true,  nullptr,     nullptr,     {"jClass Located?", nullptr},   nullptr,     nullptr},
+};
+// clang-format on
+
+void logLine(const char* line) {
+  if (line) engine::log("%s", line);
+}
+
+// Takes the pending Java exception off the thread and describes it ("java.lang.X: msg").
+// Must be called with an exception pending; leaves none pending.
+std::string takeException(JNIEnv* env) {
+  jthrowable thrown = env->ExceptionOccurred();
+  env->ExceptionClear();
+  if (!thrown) return "an unknown Java exception";
+  std::string text = "a Java exception that cannot describe itself";
+  jclass throwable = env->GetObjectClass(thrown);
+  jmethodID toString = env->GetMethodID(throwable, "toString", "()Ljava/lang/String;");
+  if (toString) {
+    auto description = static_cast<jstring>(env->CallObjectMethod(thrown, toString));
+    if (env->ExceptionCheck()) {
+      env->ExceptionClear();
+    } else if (description) {
+      if (const char* chars = env->GetStringUTFChars(description, nullptr)) {
+        text = chars;
+        env->ReleaseStringUTFChars(description, chars);
+      } else {
+        env->ExceptionClear();  // out of memory copying the text
+      }
+      env->DeleteLocalRef(description);
+    }
+  } else {
+    env->ExceptionClear();
+  }
+  env->DeleteLocalRef(throwable);
+  env->DeleteLocalRef(thrown);
+  return text;
+}
+
+// Looks up the class and the method and calls it. Local references are deleted on the
+// way out: on a thread that was not called from Java (the engine's main thread) they
+// would otherwise pile up for the life of the process.
+void lookUpAndCall(JNIEnv* env, const HostCall& call) {
+  jclass hostClass = nullptr;
+  std::string classError;  // taken at once: nothing may talk to the VM with it pending
+  if (!AppActivityClassName)
+    classError = "no class name set";
+  else if (!(hostClass = env->FindClass(AppActivityClassName)))
+    classError = env->ExceptionCheck() ? takeException(env) : "no reason given";
+  logLine(call.afterClass[0]);
+  logLine(call.afterClass[1]);
+  if (!hostClass) {
+    engine::log("Host class %s not found (%s); %s skipped",
+                AppActivityClassName ? AppActivityClassName : "(none)", classError.c_str(),
+                call.method);
+    return;
+  }
+
+  jmethodID method = env->GetStaticMethodID(hostClass, call.method, "()V");
+    // NoSuchMethodError
+  engine::log("mID: %d", method ? 1 : 0);
+  logLine(call.afterMethodId);
+  if (method) {
+    engine::trace::event("host", {{"method", call.method}});
+    env->CallStaticVoidMethod(hostClass, method);
+    if (env->ExceptionCheck()) {
+      std::string error = takeException(env);
+      engine::log("Host method %s threw %s", call.method, error.c_str());
+    }
+  }
+  env->DeleteLocalRef(hostClass);
+}
+
+void callHost(Call which) {
+  const HostCall& call = kHostCalls[which];
+  JavaVM* vm = engine::getJavaVM();
+  if (!vm) {
+    engine::log("No Java host: %s skipped", call.method);
+    return;
+  }
+  bool attachedHere = false;
+  logLine(call.opening[0]);
+  logLine(call.opening[1]);
+
+  JNIEnv* env = nullptr;
+  jint status = vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
+  if (status < 0) {
+    status = vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr);
+    engine::log("Status 2: %d", status);
+    if (status < 0) return;
+    attachedHere = true;
+    if (call.logsAttached) engine::log("Status isAttached: %d", attachedHere ? 1 : 0);
+    logLine(call.afterAttached);
+  }
+  logLine(call.beforeStatus);
+  engine::log("Status: %d", status);
+
+  lookUpAndCall(env, call);
+
+  engine::log("Finish");
+  if (attachedHere) vm->DetachCurrentThread();
+  logLine(call.closing);
+}
+
+}  // namespace
+
+void InterfaceJNI::IntertialCall() { callHost(kIntertialCall); }
+void InterfaceJNI::IntertialCall_Video() { callHost(kIntertialCallVideo); }
+void InterfaceJNI::MoreGame1() { callHost(kMoreGame1); }
+void InterfaceJNI::MoreGame2() { callHost(kMoreGame2); }
+void InterfaceJNI::MoreGame3() { callHost(kMoreGame3); }
+void InterfaceJNI::MoreGame4() { callHost(kMoreGame4); }
+void InterfaceJNI::MoreGame() { callHost(kMoreGame); }
+void InterfaceJNI::BannerHide() { callHost(kBannerHide); }
+void InterfaceJNI::TakeCamera() { callHost(kTakeCamera); }
+void InterfaceJNI::PostOnFaceBook() { callHost(kPostOnFaceBook); }
+void InterfaceJNI::PostOnTwitter() { callHost(kPostOnTwitter); }
+void InterfaceJNI::PostOnEmail() { callHost(kPostOnEmail); }

@@ -1,0 +1,40 @@
+// Application — the game's application object and its start-up callbacks.
+//
+// Exactly one Application exists; constructing it registers it as the instance. The
+// host calls, in this order: initGLContextAttrs() (before the view opens), then
+// applicationDidFinishLaunching() once, then applicationDidEnterBackground() /
+// applicationWillEnterForeground() as the window is minimised and restored.
+// Main thread only.
+#pragma once
+
+namespace engine {
+
+struct GLContextAttrs {
+  int redBits = 8;
+  int greenBits = 8;
+  int blueBits = 8;
+  int alphaBits = 8;
+  int depthBits = 24;
+  int stencilBits = 8;
+};
+
+class Application {
+ public:
+  Application();
+  virtual ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  static Application* getInstance();
+
+  virtual void initGLContextAttrs() {}
+  virtual bool applicationDidFinishLaunching() = 0;
+  virtual void applicationDidEnterBackground() {}
+  virtual void applicationWillEnterForeground() {}
+
+  // The attributes the view is made with (handed to SDL's GL attributes).
+  static void setGLContextAttrs(const GLContextAttrs& attrs);
+  static GLContextAttrs getGLContextAttrs();
+};
+
+}  // namespace engine

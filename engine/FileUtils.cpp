@@ -1,0 +1,314 @@
+#include "engine/FileUtils.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "engine/Log.h"
+
+namespace engine {
+namespace {
+
+std::string withTrailingSlash(std::string dir) {
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return dir;
+}
+
+// Why a name may not go through the search path, or nullptr when it may.
+const char* refusalReason(const std::string& name) {
+  if (name.empty()) return "empty file name";
+  if (name.find('\0') != std::string::npos) return "file name contains a NUL byte";
+  if (name.front() == '/') return "absolute file name";
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find('/', start);
+    if (end == std::string::npos) end = name.size();
+    if (name.compare(start, end - start, "..") == 0 && end - start == 2)
+      return "file name leaves its folder (\"..\")";
+    start = end + 1;
+  }
+  return nullptr;
+}
+
+std::string homeDirectory() {
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return home;
+  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
+    return pw->pw_dir;
+  return {};
+}
+
+mode_t newFileMode() {
+  static const mode_t mode = [] {
+    mode_t mask = umask(0);
+    umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+  }();
+  return mode;
+}
+
+}  // namespace
+
+FileUtils& FileUtils::getInstance() {
+  // Never destroyed: settings may still be flushed from an exit handler.
+  static FileUtils* instance = new FileUtils();
+  return *instance;
+}
+
+void FileUtils::setError(int code, const std::string& what) {
+  lastErrorCode_ = code;
+  lastError_ = what;
+}
+
+// ---- Search path ----------------------------------------------------------------
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& dirs) {
+  searchPaths_.clear();
+  for (const std::string& dir : dirs)
+    if (!dir.empty()) searchPaths_.push_back(withTrailingSlash(dir));
+  reportedNames_.clear();
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& name) {
+  if (const char* reason = refusalReason(name)) {
+    setError(EINVAL, std::string(reason) + ": " + name);
+    if (reportedNames_.insert(name).second)
+      log("file refused: %s (%s)", name.c_str(), reason);
+    return {};
+  }
+  for (const std::string& dir : searchPaths_) {
+    std::string path = dir + name;
+    if (isFileExist(path)) return path;
+  }
+  setError(ENOENT, "not found: " + name);
+  if (reportedNames_.insert(name).second) {
+    std::string searched;
+    for (const std::string& dir : searchPaths_) searched += (searched.empty() ? "" : ", ") + dir;
+    log("file not found: %s (searched: %s)", name.c_str(),
+        searched.empty() ? "no search path set" : searched.c_str());
+  }
+  return {};
+}
+
+// ---- Writable directory ---------------------------------------------------------
+
+std::string FileUtils::getDefaultWritablePath() {
+  // XDG: a relative XDG_DATA_HOME is invalid and must be ignored.
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') return withTrailingSlash(xdg) + "twinday/";
+  std::string home = homeDirectory();
+  if (!home.empty()) return withTrailingSlash(home) + ".local/share/twinday/";
+  return "./twinday-data/";
+}
+
+void FileUtils::setWritablePath(const std::string& dir) {
+  if (dir.empty()) {
+    writablePath_.clear();
+    return;
+  }
+  // Made absolute now, so a later change of the working directory cannot move it.
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(dir, ec);
+  writablePath_ = withTrailingSlash(ec ? dir : absolute.string());
+}
+
+bool FileUtils::ensureWritablePath() {
+  if (writablePath_.empty()) {
+    writablePath_ = getDefaultWritablePath();
+    if (writablePath_.front() != '/')
+      log("no home directory: the writable directory is %s", writablePath_.c_str());
+  }
+  if (isDirectoryExist(writablePath_)) return true;
+  if (createDirectories(writablePath_)) return true;
+  if (writablePathReported_ != writablePath_) {
+    writablePathReported_ = writablePath_;
+    log("cannot create the writable directory %s: %s", writablePath_.c_str(),
+        lastError_.c_str());
+  }
+  return false;
+}
+
+std::string FileUtils::getWritablePath() {
+  ensureWritablePath();
+  return writablePath_;
+}
+
+bool FileUtils::isWritablePathUsable() {
+  if (!ensureWritablePath()) return false;
+  if (access(writablePath_.c_str(), W_OK | X_OK) != 0) {
+    setError(errno, writablePath_ + ": " + std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+// ---- Whole files ----------------------------------------------------------------
+
+bool FileUtils::isFileExist(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool FileUtils::isDirectoryExist(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FileUtils::createDirectories(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    setError(ec.value(), dir + ": " + ec.message());
+    return false;
+  }
+  if (!isDirectoryExist(dir)) {
+    setError(ENOTDIR, dir + ": not a directory");
+    return false;
+  }
+  return true;
+}
+
+bool FileUtils::renameFile(const std::string& from, const std::string& to) {
+  if (std::rename(from.c_str(), to.c_str()) != 0) {
+    setError(errno, from + " -> " + to + ": " + std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+bool FileUtils::removeFile(const std::string& path) {
+  if (unlink(path.c_str()) != 0) {
+    setError(errno, path + ": " + std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+bool FileUtils::readFile(const std::string& path, std::string& out, size_t maxBytes) {
+  out.clear();
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    setError(errno, path + ": " + std::strerror(errno));
+    return false;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    setError(errno, path + ": " + std::strerror(errno));
+    close(fd);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    int code = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    setError(code, path + ": " + (S_ISDIR(st.st_mode) ? std::strerror(code) : "not a regular file"));
+    close(fd);
+    return false;
+  }
+  if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
+    setError(EFBIG, path + ": larger than " + std::to_string(maxBytes) + " bytes");
+    close(fd);
+    return false;
+  }
+  // Read to the end rather than trusting st_size: the file may change under us.
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      setError(errno, path + ": " + std::strerror(errno));
+      close(fd);
+      out.clear();
+      return false;
+    }
+    if (out.size() + static_cast<size_t>(n) > maxBytes) {
+      setError(EFBIG, path + ": larger than " + std::to_string(maxBytes) + " bytes");
+      close(fd);
+      out.clear();
+      return false;
+    }
+    out.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  return true;
+}
+
+bool FileUtils::writeFileAtomically(const std::string& path, std::string_view bytes) {
+  return writeFileAtomically(path, [bytes](std::FILE* file) {
+    return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  });
+}
+
+bool FileUtils::writeFileAtomically(const std::string& path, const Writer& writer) {
+  std::filesystem::path target(path);
+  std::string name = target.filename().string();
+  if (name.empty() || name == "." || name == "..") {
+    setError(EINVAL, path + ": not a file path");
+    log("cannot write %s: not a file path", path.c_str());
+    return false;
+  }
+  std::string dir = target.parent_path().string();
+  if (dir.empty()) dir = ".";
+  std::string tempPath = dir + "/." + name + ".tmp-XXXXXX";
+
+  int fd = mkostemp(tempPath.data(), O_CLOEXEC);
+  if (fd < 0) {
+    int code = errno;
+    setError(code, std::strerror(code));
+    log("cannot write %s: cannot create a temporary file in %s: %s", path.c_str(),
+        dir.c_str(), std::strerror(code));
+    return false;
+  }
+
+  // From here on every failure removes the temporary file.
+  auto fail = [&](const char* step, int code) {
+    unlink(tempPath.c_str());
+    setError(code, std::string(step) + ": " + std::strerror(code));
+    log("cannot write %s: %s: %s; the old file is unchanged", path.c_str(), step,
+        std::strerror(code));
+    return false;
+  };
+
+  fchmod(fd, newFileMode());
+  std::FILE* file = fdopen(fd, "wb");
+  if (!file) {
+    int code = errno;
+    close(fd);
+    return fail("fdopen", code);
+  }
+  errno = 0;
+  bool wrote = writer(file);
+  int writeErrno = errno;
+  bool flushed = wrote && std::fflush(file) == 0 && !std::ferror(file);
+  if (wrote && !flushed) writeErrno = errno;
+  if (flushed && failWritesForTesting_) {
+    flushed = false;
+    writeErrno = ENOSPC;
+  }
+  if (!flushed) {
+    std::fclose(file);
+    if (!writeErrno) writeErrno = wrote ? EIO : ECANCELED;
+    return fail(wrote ? "write" : "the writer gave up", writeErrno);
+  }
+  if (fsync(fileno(file)) != 0) {
+    int code = errno;
+    std::fclose(file);
+    return fail("fsync", code);
+  }
+  if (std::fclose(file) != 0) return fail("close", errno);
+  if (std::rename(tempPath.c_str(), path.c_str()) != 0) return fail("rename", errno);
+
+  // The new content is in place; a failed folder sync only weakens durability.
+  int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0 || fsync(dirFd) != 0)
+    log("wrote %s but could not sync its folder: %s", path.c_str(), std::strerror(errno));
+  if (dirFd >= 0) close(dirFd);
+  return true;
+}
+
+}  // namespace engine

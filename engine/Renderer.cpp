@@ -1,0 +1,184 @@
+#include "engine/Renderer.h"
+
+#include <algorithm>
+
+#include "engine/Log.h"
+#include "engine/Texture.h"
+
+namespace engine {
+namespace {
+Renderer* currentRenderer = nullptr;
+
+SDL_BlendMode sdlBlend(BlendMode blend) {
+  return blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+}
+}  // namespace
+
+Renderer* Renderer::current() { return currentRenderer; }
+
+Renderer::~Renderer() {
+  if (currentRenderer == this) currentRenderer = nullptr;
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (surface_) SDL_FreeSurface(surface_);
+  if (window_) SDL_DestroyWindow(window_);
+}
+
+bool Renderer::init(const RendererDef& def) {
+  if (def.width <= 0 || def.height <= 0 || def.width > 16384 || def.height > 16384) {
+    log("Renderer: a view of %d x %d points cannot be opened", def.width, def.height);
+    return false;
+  }
+  headless_ = def.headless;
+  viewSize_ = Size(static_cast<float>(def.width), static_cast<float>(def.height));
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  if (headless_) {
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, def.width, def.height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface_) {
+      log("Renderer: cannot create the headless frame: %s", SDL_GetError());
+      return false;
+    }
+    renderer_ = SDL_CreateSoftwareRenderer(surface_);
+  } else {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      log("Renderer: cannot start the video system: %s", SDL_GetError());
+      return false;
+    }
+    Uint32 flags = SDL_WINDOW_SHOWN | (def.resizable ? SDL_WINDOW_RESIZABLE : 0) |
+                   (def.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    window_ = SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               def.width, def.height, flags);
+    if (!window_) {
+      log("Renderer: cannot open a window: %s", SDL_GetError());
+      return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
+                                                    SDL_RENDERER_TARGETTEXTURE);
+    if (!renderer_) {
+      log("Renderer: no accelerated renderer (%s); drawing in software", SDL_GetError());
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    // The view keeps its size; the window scales it (F11, resizing).
+    if (renderer_) SDL_RenderSetLogicalSize(renderer_, def.width, def.height);
+  }
+  if (!renderer_) {
+    log("Renderer: cannot create a renderer: %s", SDL_GetError());
+    return false;
+  }
+  currentRenderer = this;
+  return true;
+}
+
+void Renderer::setTitle(const std::string& title) {
+  if (window_) SDL_SetWindowTitle(window_, title.c_str());
+}
+
+void Renderer::toggleFullscreen() {
+  if (!window_) return;
+  bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    log("Renderer: cannot switch fullscreen: %s", SDL_GetError());
+}
+
+void Renderer::clear(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+  flush();
+  SDL_SetRenderDrawColor(renderer_, r, g, b, a);
+  SDL_RenderClear(renderer_);
+}
+
+void Renderer::present() {
+  flush();
+  SDL_RenderPresent(renderer_);
+}
+
+float Renderer::currentTargetHeight() const {
+  return targets_.empty() ? viewSize_.height : targets_.back().height;
+}
+
+bool Renderer::batchMatches(Texture* texture, BlendMode blend) const {
+  return !batchVertices_.empty() && batchTexture_ == texture->getSDLTexture() && batchBlend_ == blend;
+}
+
+void Renderer::drawQuad(Texture* texture, const AffineTransform& transform, const Rect& rect,
+                        const Rect& texRect, uint8_t opacity, BlendMode blend) {
+  if (!texture || !texture->getSDLTexture() || !renderer_) return;
+  if (!batchMatches(texture, blend)) {
+    flush();
+    batchTexture_ = texture->getSDLTexture();
+    batchBlend_ = blend;
+  }
+  float height = currentTargetHeight();
+  float tw = static_cast<float>(texture->getPixelsWide());
+  float th = static_cast<float>(texture->getPixelsHigh());
+  // A rectangle past the picture's edge stretches the picture instead of smearing it.
+  auto u = [&](float x) { return std::clamp(x / tw, 0.0f, 1.0f); };
+  auto v = [&](float y) { return std::clamp(y / th, 0.0f, 1.0f); };
+  float u0 = u(texRect.getMinX()), u1 = u(texRect.getMaxX());
+  float vTop = v(texRect.getMinY()), vBottom = v(texRect.getMaxY());
+  SDL_Color colour{255, 255, 255, opacity};
+  Vec2 corners[4] = {transform.apply({rect.getMinX(), rect.getMinY()}),
+                     transform.apply({rect.getMaxX(), rect.getMinY()}),
+                     transform.apply({rect.getMaxX(), rect.getMaxY()}),
+                     transform.apply({rect.getMinX(), rect.getMaxY()})};
+  float uvs[4][2] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
+  SDL_Vertex quad[4];
+  for (int i = 0; i < 4; ++i)
+    quad[i] = SDL_Vertex{{corners[i].x, height - corners[i].y}, colour, {uvs[i][0], uvs[i][1]}};
+  addQuadVertices(quad);
+}
+
+void Renderer::addQuadVertices(const SDL_Vertex v[4]) {
+  int base = static_cast<int>(batchVertices_.size());
+  batchVertices_.insert(batchVertices_.end(), v, v + 4);
+  const int order[6] = {0, 1, 2, 0, 2, 3};
+  for (int i : order) batchIndices_.push_back(base + i);
+}
+
+void Renderer::drawTriangles(Texture* texture, const SDL_Vertex* vertices, int vertexCount,
+                             const int* indices, int indexCount, BlendMode blend) {
+  if (!texture || !texture->getSDLTexture() || !renderer_ || vertexCount <= 0) return;
+  flush();
+  float height = currentTargetHeight();
+  batchTexture_ = texture->getSDLTexture();
+  batchBlend_ = blend;
+  batchVertices_.assign(vertices, vertices + vertexCount);
+  for (SDL_Vertex& vertex : batchVertices_) vertex.position.y = height - vertex.position.y;
+  batchIndices_.assign(indices, indices + indexCount);
+  flush();
+}
+
+void Renderer::flush() {
+  if (batchVertices_.empty()) return;
+  SDL_SetTextureBlendMode(batchTexture_, sdlBlend(batchBlend_));
+  if (SDL_RenderGeometry(renderer_, batchTexture_, batchVertices_.data(),
+                         static_cast<int>(batchVertices_.size()), batchIndices_.data(),
+                         static_cast<int>(batchIndices_.size())) != 0)
+    log("Renderer: drawing failed: %s", SDL_GetError());
+  ++drawCalls_;
+  batchVertices_.clear();
+  batchIndices_.clear();
+}
+
+void Renderer::pushTarget(SDL_Texture* target, int width, int height) {
+  flush();
+  if (SDL_SetRenderTarget(renderer_, target) != 0) log("Renderer: cannot draw off screen: %s", SDL_GetError());
+  targets_.push_back({target, static_cast<float>(height)});
+}
+
+void Renderer::popTarget() {
+  flush();
+  if (!targets_.empty()) targets_.pop_back();
+  SDL_SetRenderTarget(renderer_, targets_.empty() ? nullptr : targets_.back().texture);
+}
+
+bool Renderer::readPixels(int width, int height, std::vector<uint8_t>& rgba) {
+  flush();
+  rgba.resize(static_cast<size_t>(width) * height * 4);
+  SDL_Rect area{0, 0, width, height};
+  if (SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) != 0) {
+    log("Renderer: cannot read the pixels back: %s", SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,103 @@
+// Renderer — draws textured triangles on an SDL renderer, in points with y upwards.
+//
+// One Renderer exists at a time (Renderer::current()); it owns the SDL window (when
+// windowed) and the SDL renderer. Headless, it draws with SDL's software renderer into
+// a surface. Drawing is batched: consecutive quads with the same texture and blend
+// mode go to SDL_RenderGeometry in one call. Coordinates handed to draw calls are
+// points of the current target with the origin at its bottom-left corner; the
+// renderer flips them for SDL. Main thread only.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Geometry.h"
+
+namespace engine {
+
+class Texture;
+
+enum class BlendMode { Alpha, Additive };
+
+struct RendererDef {
+  std::string title = "Twin Day";
+  int width = 1024;          // view size in points; fixed once the window opens
+  int height = 768;
+  bool headless = false;     // software renderer on a surface, no window
+  bool fullscreen = false;
+  bool resizable = true;
+};
+
+class Renderer {
+ public:
+  Renderer() = default;
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  static Renderer* current();
+
+  // Opens the window (or the headless surface). Returns false and logs on failure.
+  bool init(const RendererDef& def);
+  bool isHeadless() const { return headless_; }
+  Size getViewSize() const { return viewSize_; }
+  SDL_Renderer* getSDLRenderer() const { return renderer_; }
+  SDL_Window* getWindow() const { return window_; }
+
+  void setTitle(const std::string& title);
+  void toggleFullscreen();
+
+  // Frame: clear the current target, then draw, then present (windowed).
+  void clear(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+  void present();
+
+  // A quad: `rect` (points, in node space) mapped through `transform` onto the
+  // target, showing `texRect` (pixels) of the texture, with `opacity` 0–255.
+  void drawQuad(Texture* texture, const AffineTransform& transform, const Rect& rect,
+                const Rect& texRect, uint8_t opacity, BlendMode blend = BlendMode::Alpha);
+  // Raw triangles (particles): positions in target points (y up), colours premultiplied
+  // by nothing, texture coordinates 0–1.
+  void drawTriangles(Texture* texture, const SDL_Vertex* vertices, int vertexCount,
+                     const int* indices, int indexCount, BlendMode blend);
+  // Sends the pending batch to SDL. Called before anything that changes SDL state.
+  void flush();
+
+  // Render targets: draws go into `target` (a TARGET texture of width × height points)
+  // until popTarget().
+  void pushTarget(SDL_Texture* target, int width, int height);
+  void popTarget();
+
+  // Reads the current target's pixels as RGBA32, top row first. Returns false on failure.
+  bool readPixels(int width, int height, std::vector<uint8_t>& rgba);
+
+  // Statistics of the last frame (draw calls and quads), for benchmarks and tests.
+  int getDrawCalls() const { return drawCalls_; }
+  void resetStatistics() { drawCalls_ = 0; }
+
+ private:
+  struct TargetState {
+    SDL_Texture* texture;
+    float height;
+  };
+  void addQuadVertices(const SDL_Vertex v[4]);
+  bool batchMatches(Texture* texture, BlendMode blend) const;
+  float currentTargetHeight() const;
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Surface* surface_ = nullptr;  // headless frame
+  bool headless_ = false;
+  Size viewSize_;
+  std::vector<TargetState> targets_;
+
+  SDL_Texture* batchTexture_ = nullptr;
+  BlendMode batchBlend_ = BlendMode::Alpha;
+  std::vector<SDL_Vertex> batchVertices_;
+  std::vector<int> batchIndices_;
+  int drawCalls_ = 0;
+};
+
+}  // namespace engine

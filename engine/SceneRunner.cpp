@@ -1,0 +1,176 @@
+#include "engine/SceneRunner.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <typeinfo>
+
+#include "engine/Action.h"
+#include "engine/Log.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+#include "engine/Scheduler.h"
+#include "engine/Trace.h"
+
+namespace engine {
+namespace {
+
+// The class name of the scene's first child (the game's layer), for the trace.
+std::string sceneName(Scene* scene) {
+  Node* subject = scene;
+  if (scene->getChildrenCount() > 0) subject = scene->getChildren().front();
+  const char* mangled = typeid(*subject).name();
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  std::string name = status == 0 && demangled ? demangled : mangled;
+  std::free(demangled);
+  size_t colon = name.rfind("::");
+  return colon == std::string::npos ? name : name.substr(colon + 2);
+}
+
+}  // namespace
+
+SceneRunner& SceneRunner::getInstance() {
+  static SceneRunner* instance = new SceneRunner();
+  return *instance;
+}
+
+Size SceneRunner::getWinSize() const {
+  return renderer_ ? renderer_->getViewSize() : Size(1024, 768);
+}
+
+Vec2 SceneRunner::convertToGL(Vec2 pointInView) const {
+  return Vec2(pointInView.x, getWinSize().height - pointInView.y);
+}
+
+void SceneRunner::runWithScene(Scene* scene) {
+  if (!scene) {
+    log("SceneRunner::runWithScene: no scene given; nothing changes");
+    return;
+  }
+  stack_.emplace_back(scene);
+  pendingPush_ = true;
+}
+
+void SceneRunner::replaceScene(Scene* scene) {
+  if (!scene) {
+    log("SceneRunner::replaceScene: no scene given; the current scene stays");
+    return;
+  }
+  if (stack_.empty()) {
+    runWithScene(scene);
+    return;
+  }
+  next_ = scene;
+}
+
+void SceneRunner::switchToPendingScene() {
+  bool changed = false;
+  if (next_) {
+    RefPtr<Scene> old = stack_.back();
+    if (old.get() == running_) {
+      running_->onExit();
+      running_ = nullptr;
+    }
+    old->cleanup();
+    stack_.back() = next_;
+    next_ = RefPtr<Scene>();
+    changed = true;
+  }
+  if (pendingPush_ || changed) {
+    pendingPush_ = false;
+    Scene* top = stack_.back().get();
+    if (top != running_) {
+      if (running_) running_->onExit();
+      running_ = top;
+      EventDispatcher::getInstance().cancelAllTouches();
+      trace::event("scene", {{"name", sceneName(top)}});
+      top->onEnter();
+    }
+  }
+}
+
+void SceneRunner::queueTouch(TouchPhase phase, int id, Vec2 pointInView) {
+  touchQueue_.push_back({phase, id, pointInView});
+}
+
+void SceneRunner::deliverTouches() {
+  if (touchQueue_.empty()) return;
+  std::vector<QueuedTouch> queue;
+  queue.swap(touchQueue_);
+  for (const QueuedTouch& q : queue) {
+    auto it = std::find_if(activeTouches_.begin(), activeTouches_.end(),
+                           [&](const RefPtr<Touch>& t) { return t->getId() == q.id; });
+    Vec2 gl = convertToGL(q.point);
+    const char* phaseName = q.phase == TouchPhase::Began ? "began"
+                            : q.phase == TouchPhase::Moved ? "moved"
+                            : q.phase == TouchPhase::Ended ? "ended" : "cancelled";
+    if (q.phase == TouchPhase::Began) {
+      if (it != activeTouches_.end()) activeTouches_.erase(it);  // a lost "up": start over
+      RefPtr<Touch> touch(makeAutoreleased<Touch>(q.id, q.point));
+      activeTouches_.push_back(touch);
+      trace::event("touch", {{"phase", phaseName}, {"x", gl.x}, {"y", gl.y}});
+      EventDispatcher::getInstance().dispatchTouches(q.phase, {touch.get()});
+      continue;
+    }
+    if (it == activeTouches_.end()) continue;  // moves without a press
+    RefPtr<Touch> touch = *it;
+    touch->moveTo(q.point);
+    if (q.phase != TouchPhase::Moved) activeTouches_.erase(it);
+    trace::event("touch", {{"phase", phaseName}, {"x", gl.x}, {"y", gl.y}});
+    EventDispatcher::getInstance().dispatchTouches(q.phase, {touch.get()});
+  }
+}
+
+bool SceneRunner::step() {
+  if (ended_) return false;
+  if (!animating_) return true;
+  double dt = interval_;
+  trace::setClock(totalTime_, frames_ + 1);
+  switchToPendingScene();
+  deliverTouches();
+  // Timers and actions move time from T to T + dt: what they do happens at T + dt.
+  totalTime_ += dt;
+  ++frames_;
+  trace::setClock(totalTime_, frames_);
+  Scheduler::getInstance().update(static_cast<float>(dt));
+  ActionManager::getInstance().update(static_cast<float>(dt));
+  if (renderer_ && (drawEveryFrame_ || drawRequested_ || !renderer_->isHeadless())) draw();
+  drawRequested_ = false;
+  if (!postDraw_.empty()) {
+    std::vector<std::function<void()>> tasks;
+    tasks.swap(postDraw_);
+    for (auto& task : tasks) task();
+  }
+  if (renderer_ && !renderer_->isHeadless()) renderer_->present();
+  drainAutoreleasePool();
+  return !ended_;
+}
+
+void SceneRunner::draw() {
+  renderer_->resetStatistics();
+  renderer_->clear(0, 0, 0, 255);
+  if (running_) running_->visit(*renderer_, AffineTransform::identity());
+  renderer_->flush();
+}
+
+void SceneRunner::reset() {
+  if (running_) running_->onExit();
+  running_ = nullptr;
+  for (auto& scene : stack_) scene->cleanup();
+  stack_.clear();
+  next_ = RefPtr<Scene>();
+  pendingPush_ = false;
+  touchQueue_.clear();
+  activeTouches_.clear();
+  postDraw_.clear();
+  EventDispatcher::getInstance().cancelAllTouches();
+  totalTime_ = 0.0;
+  frames_ = 0;
+  ended_ = false;
+  animating_ = true;
+  drainAutoreleasePool();
+}
+
+}  // namespace engine

@@ -1,0 +1,106 @@
+// SceneRunner — the frame loop: which scene runs, and what happens in one frame.
+//
+// The view size (points) is fixed when the renderer opens. runWithScene() pushes a
+// scene that becomes current on the next frame — starting the runner again while a
+// scene is still pending pushes a second scene on top, and the top one is shown.
+// replaceScene() swaps the top scene on the next frame; the old scene leaves the
+// running state, is cleaned up (listeners, actions, timers) and released.
+//
+// One frame (step()): switch to a pending scene → deliver queued touches → timers →
+// actions → draw (always in a window; headless only when a frame was requested) →
+// write pending render-texture saves → present → drain the autorelease pool.
+// Time advances by exactly the frame interval each frame (a virtual clock), so runs
+// are deterministic. Main thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Geometry.h"
+#include "engine/Input.h"
+#include "engine/Ref.h"
+
+namespace engine {
+
+class Scene;
+class Renderer;
+
+class SceneRunner {
+ public:
+  static SceneRunner& getInstance();
+
+  // The view: the renderer the runner draws with (set by the host or the game).
+  void setRenderer(Renderer* renderer) { renderer_ = renderer; }
+  Renderer* getRenderer() const { return renderer_; }
+  Size getWinSize() const;
+  Size getVisibleSize() const { return getWinSize(); }
+  Vec2 convertToGL(Vec2 pointInView) const;
+
+  void setDisplayStats(bool on) { displayStats_ = on; }
+  bool isDisplayStats() const { return displayStats_; }
+  void setAnimationInterval(double seconds) { interval_ = seconds; }
+  double getAnimationInterval() const { return interval_; }
+
+  void runWithScene(Scene* scene);
+  void replaceScene(Scene* scene);
+  Scene* getRunningScene() const { return running_; }
+  size_t getSceneStackSize() const { return stack_.size(); }
+
+  // Background/foreground: while stopped, step() advances nothing.
+  void stopAnimation() { animating_ = false; }
+  void startAnimation() { animating_ = true; }
+  bool isAnimating() const { return animating_; }
+
+  // One frame. Returns false once end() was requested.
+  bool step();
+  void end() { ended_ = true; }
+  bool hasEnded() const { return ended_; }
+  double getTotalTime() const { return totalTime_; }
+  long getFrameCount() const { return frames_; }
+
+  // Headless: draw the next frame even though nothing asked for it.
+  void requestDraw() { drawRequested_ = true; }
+  void setDrawEveryFrame(bool on) { drawEveryFrame_ = on; }
+  // Work to run after the next frame's draw (render-texture saves, screenshots).
+  void addPostDrawTask(std::function<void()> task) { postDraw_.push_back(std::move(task)); }
+
+  // Touch input in view points (origin top-left); delivered at the start of the next
+  // frame, in order.
+  void queueTouch(TouchPhase phase, int id, Vec2 pointInView);
+
+  // Drops every scene and resets the clock (tests, orderly exit).
+  void reset();
+
+ private:
+  SceneRunner() = default;
+  void switchToPendingScene();
+  void deliverTouches();
+  void draw();
+
+  Renderer* renderer_ = nullptr;
+  std::vector<RefPtr<Scene>> stack_;
+  Scene* running_ = nullptr;
+  RefPtr<Scene> next_;
+  bool pendingPush_ = false;
+  bool displayStats_ = false;
+  bool animating_ = true;
+  bool ended_ = false;
+  bool drawRequested_ = false;
+  bool drawEveryFrame_ = true;
+  double interval_ = 1.0 / 60.0;
+  double totalTime_ = 0.0;
+  long frames_ = 0;
+  std::vector<std::function<void()>> postDraw_;
+
+  struct QueuedTouch {
+    TouchPhase phase;
+    int id;
+    Vec2 point;
+  };
+  std::vector<QueuedTouch> touchQueue_;
+  std::vector<RefPtr<Touch>> activeTouches_;
+};
+
+}  // namespace engine

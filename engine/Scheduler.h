@@ -1,0 +1,46 @@
+// Scheduler — repeating and one-shot callbacks bound to nodes.
+//
+// A timer counts only while its node is running, so a repeating callback's first call
+// comes one interval after the node starts running (interval 0: every frame, from the
+// first frame after). A one-shot fires once after its delay. Timers are keyed per node;
+// scheduling a key that is still pending adds nothing. Everything of a node ends when
+// the node is cleaned up (it left the running scene). Timers fire in the order they
+// were scheduled. Units: seconds. Main thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Node;
+
+class Scheduler {
+ public:
+  static Scheduler& getInstance();
+
+  void schedule(Node* target, std::function<void(float)> callback, float interval,
+                bool once, const std::string& key);
+  void unschedule(Node* target, const std::string& key);
+  void unscheduleAllForTarget(Node* target);
+  bool isScheduled(const Node* target, const std::string& key) const;
+  void update(float dt);
+  size_t getTimerCount() const;
+
+ private:
+  struct Timer {
+    Node* target;
+    std::string key;
+    std::function<void(float)> callback;
+    double interval;
+    double elapsed;
+    bool once;
+    bool dead;
+  };
+  std::vector<std::unique_ptr<Timer>> timers_;  // stable while callbacks schedule more
+  bool updating_ = false;
+};
+
+}  // namespace engine

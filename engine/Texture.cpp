@@ -1,0 +1,149 @@
+#include "engine/Texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Renderer.h"
+
+namespace engine {
+
+// ── image ────────────────────────────────────────────────────────────────────
+
+Image::~Image() {
+  if (surface_) SDL_FreeSurface(surface_);
+}
+
+bool Image::initWithFile(const std::string& fullPath) {
+  if (surface_) SDL_FreeSurface(surface_);
+  surface_ = nullptr;
+  SDL_Surface* loaded = IMG_Load(fullPath.c_str());
+  if (!loaded) {
+    error_ = IMG_GetError();
+    return false;
+  }
+  // RGBA32 uploads fastest and is what captures and tests read back.
+  surface_ = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  if (!surface_) {
+    error_ = SDL_GetError();
+    return false;
+  }
+  return true;
+}
+
+int Image::getWidth() const { return surface_ ? surface_->w : 0; }
+int Image::getHeight() const { return surface_ ? surface_->h : 0; }
+
+// ── texture ──────────────────────────────────────────────────────────────────
+
+Texture::~Texture() {
+  if (texture_) SDL_DestroyTexture(texture_);
+}
+
+Texture* Texture::createWithImage(const Image& image, const std::string& name) {
+  if (!image.isValid()) return nullptr;
+  Texture* texture = new Texture();
+  texture->width_ = image.getWidth();
+  texture->height_ = image.getHeight();
+  texture->name_ = name;
+  // Without a renderer (logic tests) the texture keeps its size and draws nothing.
+  if (Renderer* renderer = Renderer::current()) {
+    texture->texture_ = SDL_CreateTextureFromSurface(renderer->getSDLRenderer(), image.getSurface());
+    if (!texture->texture_) {
+      log("Texture: cannot upload %s: %s", name.c_str(), SDL_GetError());
+      delete texture;
+      return nullptr;
+    }
+    SDL_SetTextureBlendMode(texture->texture_, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture->texture_, SDL_ScaleModeLinear);
+  }
+  texture->autorelease();
+  return texture;
+}
+
+Texture* Texture::createWithSDLTexture(SDL_Texture* sdlTexture, int width, int height, const std::string& name) {
+  Texture* texture = new Texture();
+  texture->texture_ = sdlTexture;
+  texture->width_ = width;
+  texture->height_ = height;
+  texture->name_ = name;
+  texture->autorelease();
+  return texture;
+}
+
+Texture* Texture::createPlaceholder(const std::string& name) {
+  constexpr int kSize = 64, kCell = 16;
+  Image image;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_RGBA32);
+  Texture* texture = nullptr;
+  if (surface) {
+    auto* pixels = static_cast<Uint32*>(surface->pixels);
+    Uint32 pink = SDL_MapRGBA(surface->format, 255, 105, 180, 255);
+    Uint32 white = SDL_MapRGBA(surface->format, 255, 255, 255, 255);
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x)
+        pixels[y * (surface->pitch / 4) + x] = ((x / kCell + y / kCell) % 2) ? pink : white;
+    texture = new Texture();
+    texture->width_ = kSize;
+    texture->height_ = kSize;
+    if (Renderer* renderer = Renderer::current()) {
+      texture->texture_ = SDL_CreateTextureFromSurface(renderer->getSDLRenderer(), surface);
+      if (texture->texture_) SDL_SetTextureBlendMode(texture->texture_, SDL_BLENDMODE_BLEND);
+    }
+    SDL_FreeSurface(surface);
+  } else {
+    texture = new Texture();
+    texture->width_ = kSize;
+    texture->height_ = kSize;
+  }
+  texture->name_ = name;
+  texture->placeholder_ = true;
+  texture->autorelease();
+  return texture;
+}
+
+// ── cache ────────────────────────────────────────────────────────────────────
+
+TextureCache& TextureCache::getInstance() {
+  static TextureCache* instance = new TextureCache();
+  return *instance;
+}
+
+Texture* TextureCache::addImage(const std::string& name) {
+  auto it = textures_.find(name);
+  if (it != textures_.end()) return it->second.get();
+  Texture* texture = nullptr;
+  std::string path = FileUtils::getInstance().fullPathForFilename(name);  // logs when missing
+  if (!path.empty()) {
+    Image image;
+    if (image.initWithFile(path))
+      texture = Texture::createWithImage(image, name);
+    else
+      log("TextureCache: cannot decode picture %s (%s); showing a placeholder", name.c_str(),
+          image.getError().c_str());
+  } else {
+    log("TextureCache: picture %s is missing; showing a placeholder", name.c_str());
+  }
+  // The placeholder is cached under the name, so each bad picture is reported once.
+  if (!texture) texture = Texture::createPlaceholder(name);
+  textures_[name] = texture;
+  return texture;
+}
+
+Texture* TextureCache::getTextureForKey(const std::string& name) const {
+  auto it = textures_.find(name);
+  return it == textures_.end() ? nullptr : it->second.get();
+}
+
+void TextureCache::removeAllTextures() { textures_.clear(); }
+
+size_t TextureCache::getTextureBytes() const {
+  size_t bytes = 0;
+  for (const auto& [name, texture] : textures_)
+    bytes += static_cast<size_t>(texture->getPixelsWide()) * texture->getPixelsHigh() * 4;
+  return bytes;
+}
+
+}  // namespace engine

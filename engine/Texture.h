@@ -1,0 +1,86 @@
+// Texture, Image and TextureCache — decoded pictures on the renderer.
+//
+// Image decodes a picture file (PNG, JPEG… through SDL_image) into RGBA32 pixels; it
+// may be used on any thread. Texture is a picture uploaded to the renderer; it is
+// created and destroyed on the main thread only, after the renderer exists.
+// TextureCache maps asset names to textures, decoding each file once. A missing or
+// undecodable picture gives a logged, visible placeholder texture (a pink-and-white
+// checkerboard) so that callers always get a usable texture.
+// Units: pixels.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+#include "engine/Ref.h"
+
+struct SDL_Surface;
+struct SDL_Texture;
+
+namespace engine {
+
+class Image {
+ public:
+  Image() = default;
+  ~Image();
+  Image(const Image&) = delete;
+  Image& operator=(const Image&) = delete;
+
+  // Decodes the file at a full path. Returns false (and keeps a message) on failure.
+  bool initWithFile(const std::string& fullPath);
+  bool isValid() const { return surface_ != nullptr; }
+  int getWidth() const;
+  int getHeight() const;
+  const std::string& getError() const { return error_; }
+  SDL_Surface* getSurface() const { return surface_; }
+
+ private:
+  SDL_Surface* surface_ = nullptr;
+  std::string error_;
+};
+
+class Texture : public Ref {
+ public:
+  ~Texture() override;
+
+  // Uploads a decoded image. Returns null (and logs) when the renderer refuses.
+  static Texture* createWithImage(const Image& image, const std::string& name = {});
+  // The checkerboard shown in place of a missing picture.
+  static Texture* createPlaceholder(const std::string& name);
+
+  int getPixelsWide() const { return width_; }
+  int getPixelsHigh() const { return height_; }
+  const std::string& getName() const { return name_; }
+  bool isPlaceholder() const { return placeholder_; }
+  SDL_Texture* getSDLTexture() const { return texture_; }
+  // Adopts an SDL texture (render targets).
+  static Texture* createWithSDLTexture(SDL_Texture* texture, int width, int height, const std::string& name);
+
+ private:
+  Texture() = default;
+  SDL_Texture* texture_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
+  bool placeholder_ = false;
+  std::string name_;
+};
+
+class TextureCache {
+ public:
+  static TextureCache& getInstance();
+
+  // Texture for an asset name (resolved through FileUtils). Never null: a missing or
+  // corrupt file gives a placeholder, logged once per name.
+  Texture* addImage(const std::string& name);
+  // Cached texture or null, without loading.
+  Texture* getTextureForKey(const std::string& name) const;
+  void removeAllTextures();
+  size_t getTextureCount() const { return textures_.size(); }
+  // Decoded bytes held by the cache (width × height × 4 per texture).
+  size_t getTextureBytes() const;
+
+ private:
+  std::unordered_map<std::string, RefPtr<Texture>> textures_;
+};
+
+}  // namespace engine

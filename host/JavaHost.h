@@ -1,0 +1,67 @@
+// JavaHost — the desktop launcher's embedded Java VM holding the host activity class.
+//
+// What it is for: giving the game's bridge (InterfaceJNI) a real host to call. It loads
+// OpenJDK's libjvm, creates the one VM of the process with our classes on its class
+// path, binds the host's native report() method (each call becomes a `host-did`
+// {method, detail} trace event and a "host did <method>: <detail>" log line) and hands
+// the VM to engine::setJavaVM(). It is not for running arbitrary Java.
+//
+// API, for the launcher:
+//   host::JavaHostDef def;              // defaults: the classes built with the game
+//   def.writableDir = <engine writable dir>;   // where TakeCamera finds screeshot.png
+//   def.photosDir   = "";               // empty: $XDG_PICTURES_DIR, else ~/Pictures
+//   if (!host::createJavaHost(def)) { /* already logged; the game runs without host */ }
+//   ... run the game ...
+//   host::destroyJavaHost();            // before exit; getJavaVM() is null again
+//
+// Failure: createJavaHost() returns false and logs one clear line when libjvm cannot be
+// loaded, the VM cannot be created, or the host activity class (the first of
+// reportClasses) is missing; engine::getJavaVM() then stays null and every bridge call
+// logs and skips. A process can create a VM only once: after destroyJavaHost() a
+// second createJavaHost() fails.
+//
+// Threads: create and destroy on the main thread. The VM's own messages (vmMessage)
+// may arrive on any thread, one line at a time, never two at once.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace host {
+
+// Folder of the host classes this build compiled (host/classes in the build tree).
+const char* builtHostClasses();
+// The libjvm.so the build found.
+const char* builtJvmLibrary();
+
+struct JavaHostDef {
+  std::string classPath = builtHostClasses();  // folders or jars, ':'-separated
+  // The libjvm.so to load. Empty (the default): the one the build found, else
+  // $JAVA_HOME's, else "libjvm.so" through the executable's rpath.
+  std::string jvmLibrary;
+  std::string writableDir;                     // -Dtwinday.writableDir (empty: not set)
+  std::string photosDir;                       // -Dtwinday.photosDir (empty: host's default)
+  bool checkJni = false;                       // -Xcheck:jni: the VM warns about JNI misuse
+  // Classes whose `static native void report(String, String)` is bound. The first is
+  // the host activity and must exist; a missing later one is logged and skipped.
+  std::vector<std::string> reportClasses = {"com/vorlent/plumtikabloom/AppActivity"};
+  std::vector<std::string> extraOptions;       // more VM options ("-Dkey=value", "-X...")
+  // Receives the VM's own output (e.g. -Xcheck:jni warnings) line by line; when null it
+  // goes to stderr as usual.
+  void (*vmMessage)(const char* line) = nullptr;
+};
+
+// Creates the VM, binds report() and sets engine::setJavaVM(). See above for failures.
+bool createJavaHost(const JavaHostDef& def = JavaHostDef());
+// Clears engine::setJavaVM() and destroys the VM. Does nothing when none is running.
+void destroyJavaHost();
+bool isJavaHostRunning();
+
+// What starting the VM cost, measured by createJavaHost() (zero before).
+struct JavaHostStartup {
+  double milliseconds = 0;   // loading libjvm plus JNI_CreateJavaVM plus binding
+  double residentMB = 0;     // growth of the process's resident memory over that time
+};
+JavaHostStartup javaHostStartup();
+
+}  // namespace host

@@ -1,0 +1,213 @@
+// The desktop host's TakeCamera, called through the bridge: the capture file is copied
+// into "<pictures>/Twin Day" under a new timestamped name, never over an earlier photo,
+// and every failure is reported back instead of thrown.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/InterfaceJNI.h"
+#include "bridge/BridgeHarness.h"
+
+namespace bridge_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Every entry of a folder, temp files included, so leftovers are seen.
+std::vector<fs::path> entries(const fs::path& folder) {
+  std::vector<fs::path> found;
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(folder, ignored)) found.push_back(entry.path());
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// A capture of PNG bytes would do no better: the host copies bytes, it does not decode.
+const std::string kFirstShot = "\x89PNG first capture";
+const std::string kSecondShot = "\x89PNG second capture, a different picture";
+
+class TakeCamera : public testing::Test {
+ protected:
+  using Lines = std::vector<std::string>;
+
+  void SetUp() override {
+    ASSERT_TRUE(ensureJavaHost());
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    root = scratchDir() / "camera" / info->name();
+    fs::remove_all(root);
+    fs::create_directories(writable());
+    fs::create_directories(pictures());
+    setJavaProperty("twinday.writableDir", writable().string());
+    setJavaProperty("twinday.photosDir", pictures().string());
+  }
+  void TearDown() override { EXPECT_FALSE(mainEnv()->ExceptionCheck()); }
+
+  fs::path writable() const { return root / "writable"; }
+  fs::path pictures() const { return root / "pictures"; }
+  fs::path photoFolder() const { return pictures() / "Twin Day"; }
+  fs::path capture() const { return writable() / "screeshot.png"; }
+
+  // Calls the bridge's TakeCamera and returns the host's report.
+  std::string takeCamera() {
+    Lines lines = record(&InterfaceJNI::TakeCamera);
+    EXPECT_FALSE(lines.empty());
+    if (!lines.empty()) {
+      EXPECT_EQ(lines.back(), "Finish");
+    }
+    if (lastHostDid().size() != 1) {
+      ADD_FAILURE() << "expected one report from TakeCamera";
+      return {};
+    }
+    return lastHostDid()[0].value("detail", "");
+  }
+
+  fs::path root;
+};
+
+const std::regex kPhotoName(R"(TwinDay_\d{8}_\d{6}(-\d+)?\.png)");
+
+TEST_F(TakeCamera, StoresACopyInTheTwinDayFolder) {
+  writeFile(capture(), kFirstShot);
+  std::string detail = takeCamera();
+
+  auto stored = entries(photoFolder());
+  ASSERT_EQ(stored.size(), 1u) << detail;
+  EXPECT_TRUE(std::regex_match(stored[0].filename().string(), kPhotoName)) << stored[0];
+  EXPECT_EQ(readFile(stored[0]), kFirstShot);
+  EXPECT_EQ(detail, "stored " + stored[0].string());
+  EXPECT_EQ(readFile(capture()), kFirstShot) << "the capture file stays for the certificate";
+}
+
+TEST_F(TakeCamera, TwiceStoresTwoPhotosAndKeepsTheFirst) {
+  writeFile(capture(), kFirstShot);
+  std::string first = takeCamera();
+  writeFile(capture(), kSecondShot);
+  std::string second = takeCamera();
+
+  auto stored = entries(photoFolder());
+  ASSERT_EQ(stored.size(), 2u) << first << "\n" << second;
+  EXPECT_NE(first, second);
+  EXPECT_EQ(readFile(fs::path(first.substr(std::string("stored ").size()))), kFirstShot);
+  EXPECT_EQ(readFile(fs::path(second.substr(std::string("stored ").size()))), kSecondShot);
+}
+
+// Photos already holding this and the next few seconds' names: the new one must get a
+// numbered name and leave all of them untouched.
+TEST_F(TakeCamera, TakenNameGetsANumberInstead) {
+  fs::create_directories(photoFolder());
+  std::set<std::string> decoys;
+  std::time_t now = std::time(nullptr);
+  for (std::time_t t = now - 1; t <= now + 5; ++t) {
+    std::tm local{};
+    localtime_r(&t, &local);
+    char name[64];
+    std::strftime(name, sizeof name, "TwinDay_%Y%m%d_%H%M%S", &local);
+    decoys.insert(name);
+    writeFile(photoFolder() / (std::string(name) + ".png"), "an earlier photo");
+  }
+  writeFile(capture(), kFirstShot);
+  std::string detail = takeCamera();
+
+  auto stored = entries(photoFolder());
+  ASSERT_EQ(stored.size(), decoys.size() + 1) << detail;
+  for (const fs::path& photo : stored) {
+    std::string stem = photo.stem().string();
+    if (decoys.count(stem)) {
+      EXPECT_EQ(readFile(photo), "an earlier photo") << photo;
+    } else {
+      EXPECT_TRUE(decoys.count(stem.substr(0, stem.size() - 2))) << photo;
+      EXPECT_EQ(stem.substr(stem.size() - 2), "-2") << photo;
+      EXPECT_EQ(readFile(photo), kFirstShot);
+    }
+  }
+}
+
+TEST_F(TakeCamera, PicturesFolderComesFromXdgWhenNotGiven) {
+  clearJavaProperty("twinday.photosDir");
+  writeFile(capture(), kFirstShot);
+  std::string detail = takeCamera();
+  EXPECT_EQ(detail.rfind("stored " + (xdgPicturesDir() / "Twin Day").string() + "/", 0), 0u) << detail;
+}
+
+// Each failure is reported, leaves no file behind, and the next good call works.
+struct Failure {
+  const char* name;
+  void (*arrange)(const fs::path& writable, const fs::path& pictures);
+  const char* reportHas;
+};
+
+void PrintTo(const Failure& failure, std::ostream* out) { *out << failure.name; }
+
+class TakeCameraFailure : public TakeCamera, public testing::WithParamInterface<Failure> {};
+
+const Failure kFailures[] = {
+    {"NoCaptureFile", [](const fs::path&, const fs::path&) {}, "no capture file at "},
+    {"CaptureIsAFolder",
+     [](const fs::path& writable, const fs::path&) {
+       fs::create_directories(writable / "screeshot.png");
+     },
+     "no capture file at "},
+    {"WritableDirUnknown",
+     [](const fs::path& writable, const fs::path&) {
+       writeFile(writable / "screeshot.png", kFirstShot);
+       clearJavaProperty("twinday.writableDir");
+     },
+     "writable directory is not known"},
+    {"PicturesFolderIsAFile",
+     [](const fs::path& writable, const fs::path& pictures) {
+       writeFile(writable / "screeshot.png", kFirstShot);
+       fs::remove_all(pictures);
+       writeFile(pictures, "not a folder");
+     },
+     "Not a directory"},
+    {"TwinDayFolderIsAFile",
+     [](const fs::path& writable, const fs::path& pictures) {
+       writeFile(writable / "screeshot.png", kFirstShot);
+       writeFile(pictures / "Twin Day", "not a folder");
+     },
+     "FileAlreadyExistsException"},
+};
+
+TEST_P(TakeCameraFailure, IsReportedAndTheNextCallWorks) {
+  GetParam().arrange(writable(), pictures());
+  std::string detail = takeCamera();
+  EXPECT_EQ(detail.rfind("failed: ", 0), 0u) << detail;
+  EXPECT_NE(detail.find(GetParam().reportHas), std::string::npos) << detail;
+  if (fs::is_directory(photoFolder())) {
+    EXPECT_EQ(entries(photoFolder()), std::vector<fs::path>{});
+  }
+
+  // Put things right: the host must not have been left broken.
+  fs::remove_all(root);
+  fs::create_directories(writable());
+  writeFile(capture(), kSecondShot);
+  setJavaProperty("twinday.writableDir", writable().string());
+  detail = takeCamera();
+  EXPECT_EQ(detail.rfind("stored ", 0), 0u) << detail;
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, TakeCameraFailure, testing::ValuesIn(kFailures),
+                         [](const testing::TestParamInfo<Failure>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace bridge_test

@@ -108,7 +108,7 @@ void lookUpAndCall(JNIEnv* env, const HostCall& call) {
   }
 
   jmethodID method = env->GetStaticMethodID(hostClass, call.method, "()V");
-    // NoSuchMethodError
+  if (!method && env->ExceptionCheck()) env->ExceptionClear();  // NoSuchMethodError
   engine::log("mID: %d", method ? 1 : 0);
   logLine(call.afterMethodId);
   if (method) {

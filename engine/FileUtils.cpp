@@ -128,8 +128,7 @@ bool FileUtils::ensureWritablePath() {
   if (createDirectories(writablePath_)) return true;
   if (writablePathReported_ != writablePath_) {
     writablePathReported_ = writablePath_;
-    log("cannot create the writable directory %s: %s", writablePath_.c_str(),
-        lastError_.c_str());
+    log("cannot create the writable directory: %s", lastError_.c_str());
   }
   return false;
 }

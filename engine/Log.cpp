@@ -22,4 +22,9 @@ void log(const char* format, ...) {
   trace::event("log", {{"text", text}});
 }
 
+void platformLog(char priority, const char* tag, const char* text) {
+  if (logToStderr) std::fprintf(stderr, "%c/%s: %s\n", priority, tag, text);
+  trace::event("log", {{"text", text}, {"tag", tag}});
+}
+
 }  // namespace engine

@@ -9,6 +9,9 @@ namespace engine {
 // Formats and writes one log line.
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// The platform's own log: one line with a priority letter and a tag ("D/main: text").
+void platformLog(char priority, const char* tag, const char* text);
+
 // Silences the stderr copy (tests that expect many lines); the trace still gets them.
 void setLogToStderr(bool enabled);
 

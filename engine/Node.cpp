@@ -225,6 +225,12 @@ void Node::stopAction(Action* action) {
 
 size_t Node::getNumberOfRunningActions() const { return actions_.size(); }
 
+std::vector<std::string> Node::getRunningActionTypes() const {
+  std::vector<std::string> types;
+  for (const auto& action : actions_) types.emplace_back(action->getTypeName());
+  return types;
+}
+
 // ── timers ───────────────────────────────────────────────────────────────────
 
 void Node::schedule(TimerCallback callback, float interval, const std::string& key) {

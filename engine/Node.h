@@ -100,6 +100,8 @@ class Node : public Ref {
   void stopAllActions();
   void stopAction(Action* action);
   size_t getNumberOfRunningActions() const;
+  // Type names of the running actions, in the order they were run (dumps).
+  std::vector<std::string> getRunningActionTypes() const;
 
   // ── timers ───────────────────────────────────────────────────────────────────
   using TimerCallback = std::function<void(float)>;

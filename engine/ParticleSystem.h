@@ -194,7 +194,7 @@ class ParticleSystem : public Node {
 
   void initWithDef(const EmitterDef& def, const std::string& name, bool valid);
   void loadTexture();
-  void emitParticle();
+  void emitParticle(const AffineTransform& birth);
   float random11();  // uniform in [-1, 1]
 
   EmitterDef def_;

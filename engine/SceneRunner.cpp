@@ -127,12 +127,18 @@ bool SceneRunner::step() {
   if (ended_) return false;
   if (!animating_) return true;
   double dt = interval_;
+  if (dt != clockInterval_) {
+    clockBase_ = totalTime_;
+    clockBaseFrame_ = frames_;
+    clockInterval_ = dt;
+  }
   trace::setClock(totalTime_, frames_ + 1);
   switchToPendingScene();
   deliverTouches();
   // Timers and actions move time from T to T + dt: what they do happens at T + dt.
-  totalTime_ += dt;
   ++frames_;
+  // Whole frames times the interval: no rounding drift over long runs.
+  totalTime_ = clockBase_ + (frames_ - clockBaseFrame_) * dt;
   trace::setClock(totalTime_, frames_);
   Scheduler::getInstance().update(static_cast<float>(dt));
   ActionManager::getInstance().update(static_cast<float>(dt));
@@ -168,6 +174,8 @@ void SceneRunner::reset() {
   EventDispatcher::getInstance().cancelAllTouches();
   totalTime_ = 0.0;
   frames_ = 0;
+  clockBase_ = 0.0;
+  clockBaseFrame_ = 0;
   ended_ = false;
   animating_ = true;
   drainAutoreleasePool();

@@ -91,6 +91,9 @@ class SceneRunner {
   bool drawEveryFrame_ = true;
   double interval_ = 1.0 / 60.0;
   double totalTime_ = 0.0;
+  double clockBase_ = 0.0;      // time and frame where the current interval began
+  long clockBaseFrame_ = 0;
+  double clockInterval_ = 0.0;
   long frames_ = 0;
   std::vector<std::function<void()>> postDraw_;
 

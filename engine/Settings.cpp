@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <pugixml.hpp>
 #include <sstream>
 
@@ -95,8 +96,9 @@ bool Settings::load() {
   std::string content;
   std::string problem;  // why the file cannot be used as it is; empty when it can
   if (!files.readFile(path, content)) {
-    if (files.getLastErrorCode() == ENOENT) return true;  // first run
-    problem = "unreadable: " + files.getLastError();
+    const int code = files.getLastErrorCode();
+    if (code == ENOENT || code == ENOTDIR) return true;  // first run
+    problem = std::string("unreadable: ") + std::strerror(code);
   } else if (content.empty()) {
     problem = "the file is empty";
   }
@@ -153,8 +155,8 @@ bool Settings::load() {
 
   if (!problem.empty()) {
     std::string aside = moveAside(path);
-    log("settings: %s is unusable (%s); using defaults and the %zu entries still readable; "
-        "%s%s",
+    log("settings: %s is unusable (%s); kept the %zu entries still readable, the rest are "
+        "defaults; %s%s",
         path.c_str(), problem.c_str(), values_.size(),
         aside.empty() ? "could not move it aside: " : "moved it to ",
         aside.empty() ? files.getLastError().c_str() : aside.c_str());
@@ -275,7 +277,7 @@ bool Settings::flush() {
   if (!dirty_) return true;
   const std::string path = getFilePath();
   if (!FileUtils::getInstance().writeFileAtomically(path, serialize())) {
-    log("settings: not saved; %zu values kept in memory for the next flush", values_.size());
+    log("settings: not saved; the values stay in memory for the next flush");
     return false;
   }
   dirty_ = false;

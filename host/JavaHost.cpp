@@ -32,6 +32,7 @@ using CreateJavaVMFn = jint(JNICALL*)(JavaVM**, void**, void*);
 using GetCreatedJavaVMsFn = jint(JNICALL*)(JavaVM**, jsize, jsize*);
 
 JavaVM* runningVM = nullptr;
+bool vmWasMade = false;  // HotSpot forgets a destroyed VM but still refuses a second one
 JavaHostStartup startup;
 
 // -- The VM's own output -------------------------------------------------------------
@@ -151,15 +152,16 @@ bool createJavaHost(const JavaHostDef& def) {
     return false;
   }
   jsize existing = 0;
-  if (createdVMs(nullptr, 0, &existing) == JNI_OK && existing > 0) {
+  if (vmWasMade || (createdVMs(nullptr, 0, &existing) == JNI_OK && existing > 0)) {
     engine::log("Java host: this process already made its one Java VM, running without a host");
     return false;
   }
 
   // -Xrs leaves SIGINT and SIGTERM to the game, so Ctrl-C quits through the game's own
   // path (settings flushed) instead of the VM's shutdown calling exit().
-  std::vector<std::string> texts = {"-Djava.class.path=" + def.classPath, "-Xrs",
-                                    "-XX:+UseSerialGC"};
+  // The default collector stays: the JDK's class-data archive maps only with it, and
+  // a smaller collector saved 2 MB but cost 10 ms of start-up.
+  std::vector<std::string> texts = {"-Djava.class.path=" + def.classPath, "-Xrs"};
   if (!def.writableDir.empty()) texts.push_back("-Dtwinday.writableDir=" + def.writableDir);
   if (!def.photosDir.empty()) texts.push_back("-Dtwinday.photosDir=" + def.photosDir);
   if (def.checkJni) texts.push_back("-Xcheck:jni");
@@ -179,7 +181,11 @@ bool createJavaHost(const JavaHostDef& def) {
 
   JavaVM* vm = nullptr;
   JNIEnv* env = nullptr;
+  auto creating = std::chrono::steady_clock::now();
   jint status = createVM(&vm, reinterpret_cast<void**>(&env), &args);
+  vmWasMade = true;
+  double createMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - creating).count();
   if (status != JNI_OK) {
     engine::log("Java host: JNI_CreateJavaVM failed (%d), running without a host", status);
     return false;
@@ -200,9 +206,10 @@ bool createJavaHost(const JavaHostDef& def) {
   engine::setJavaVM(vm);
   startup.milliseconds =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  startup.vmMilliseconds = createMs;
   startup.residentMB = residentMB() - residentBefore;
-  engine::log("Java host ready in %.1f ms, %.1f MB more resident (class path %s)",
-              startup.milliseconds, startup.residentMB, def.classPath.c_str());
+  engine::log("Java host ready in %.1f ms (VM %.1f ms), %.1f MB more resident (class path %s)",
+              startup.milliseconds, startup.vmMilliseconds, startup.residentMB, def.classPath.c_str());
   return true;
 }
 

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "app/InterfaceJNI.h"  // AppActivityClassName
+
 namespace host {
 
 // Folder of the host classes this build compiled (host/classes in the build tree).
@@ -44,7 +46,7 @@ struct JavaHostDef {
   bool checkJni = false;                       // -Xcheck:jni: the VM warns about JNI misuse
   // Classes whose `static native void report(String, String)` is bound. The first is
   // the host activity and must exist; a missing later one is logged and skipped.
-  std::vector<std::string> reportClasses = {"com/vorlent/plumtikabloom/AppActivity"};
+  std::vector<std::string> reportClasses = {AppActivityClassName};
   std::vector<std::string> extraOptions;       // more VM options ("-Dkey=value", "-X...")
   // Receives the VM's own output (e.g. -Xcheck:jni warnings) line by line; when null it
   // goes to stderr as usual.
@@ -59,7 +61,8 @@ bool isJavaHostRunning();
 
 // What starting the VM cost, measured by createJavaHost() (zero before).
 struct JavaHostStartup {
-  double milliseconds = 0;   // loading libjvm plus JNI_CreateJavaVM plus binding
+  double milliseconds = 0;   // all of it: loading libjvm, the VM, loading our classes
+  double vmMilliseconds = 0; // JNI_CreateJavaVM alone
   double residentMB = 0;     // growth of the process's resident memory over that time
 };
 JavaHostStartup javaHostStartup();

@@ -220,11 +220,11 @@ def soft_star(doc, cx, cy, r, fill=None, sw=3, rot=-90):
                 stroke_linejoin="round")
 
 
-def heart(cx, cy, s, fill, stroke=OUT, sw=3):
+def heart(cx, cy, s, fill, stroke=OUT, sw=3, **kw):
     d = ("M{0} {1} C{2} {3} {4} {5} {0} {6} C{7} {5} {8} {3} {0} {1} Z").format(
         f(cx), f(cy + s * 0.9), f(cx - s * 1.3), f(cy + s * 0.1), f(cx - s * 0.6), f(cy - s * 0.9),
         f(cy - s * 0.35), f(cx + s * 0.6), f(cx + s * 1.3))
-    return path(d, fill=fill, stroke=stroke, sw=sw)
+    return path(d, fill=fill, stroke=stroke, sw=sw, **kw)
 
 
 def shine(cx, cy, rx, ry, rot=-30, op=0.7):

@@ -154,3 +154,7 @@ JavaVMScope::JavaVMScope(JavaVM* vm) : saved(engine::getJavaVM()) { engine::setJ
 JavaVMScope::~JavaVMScope() { engine::setJavaVM(saved); }
 
 }  // namespace bridge_test
+
+// The JVM keeps what it allocates until the process ends, so a leak checker would list
+// all of it. Read only by LeakSanitizer builds (the asan preset).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libjvm.so\n"; }

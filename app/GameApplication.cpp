@@ -1,0 +1,69 @@
+#include "app/GameApplication.h"
+
+#include <memory>
+
+#include "app/SceneManager.h"
+#include "engine/Headless.h"
+#include "engine/Log.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+#include "engine/SceneRunner.h"
+
+int deviceCheck = 0;
+
+namespace {
+// The view made by the launch sequence when the host did not open one.
+std::unique_ptr<engine::Renderer> ownView;
+std::unique_ptr<GameApplication> application;
+}  // namespace
+
+void twinday_app_init(JNIEnv*, jobject) {
+  engine::platformLog('D', "main", "twinday_app_init");
+  application = std::make_unique<GameApplication>();
+}
+
+void GameApplication::initGLContextAttrs() {
+  engine::GLContextAttrs attrs;
+  attrs.redBits = 8;
+  attrs.greenBits = 8;
+  attrs.blueBits = 8;
+  attrs.alphaBits = 8;
+  attrs.depthBits = 24;
+  attrs.stencilBits = 8;
+  setGLContextAttrs(attrs);
+}
+
+void GameApplication::classifyScreen(engine::Size size) {
+  if ((size.width == 320.0f && size.height == 568.0f) || (size.width == 568.0f && size.height == 320.0f))
+    deviceCheck = 5;
+  else if ((size.width == 640.0f && size.height == 1136.0f) || (size.width == 1136.0f && size.height == 640.0f))
+    deviceCheck = 5;
+}
+
+bool GameApplication::applicationDidFinishLaunching() {
+  engine::SceneRunner& runner = engine::SceneRunner::getInstance();
+  if (!runner.getRenderer()) {
+    auto view = std::make_unique<engine::Renderer>();
+    engine::RendererDef def;
+    def.title = "My Game";
+    def.headless = engine::isHeadless();
+    if (view->init(def)) {
+      ownView = std::move(view);
+      runner.setRenderer(ownView.get());
+    } else {
+      engine::log("GameApplication: no view could be opened; running without drawing");
+    }
+  }
+  classifyScreen(runner.getWinSize());
+  runner.setDisplayStats(false);
+  runner.setAnimationInterval(1.0 / 60);
+  engine::Scene* placeholder = engine::Scene::create();
+  placeholder->addChild(engine::Layer::create());
+  runner.runWithScene(placeholder);
+  SceneManager::OnMainMenu();
+  return true;
+}
+
+void GameApplication::applicationDidEnterBackground() { engine::SceneRunner::getInstance().stopAnimation(); }
+
+void GameApplication::applicationWillEnterForeground() { engine::SceneRunner::getInstance().startAnimation(); }

@@ -1,0 +1,34 @@
+// GameApplication — the game's one application object, and the platform entry.
+//
+// twinday_app_init() is called once by the host when the game library starts: it logs
+// its own name under the tag "main" and creates the GameApplication. The engine then
+// calls the callbacks in this order: GL context attributes, launching finished (the
+// launch sequence: view, screen class, statistics off, 1/60 s frames, placeholder
+// scene, main menu), entered background, will enter foreground.
+// Main thread only.
+#pragma once
+
+#include <jni.h>
+
+#include "engine/Application.h"
+#include "engine/Geometry.h"
+
+// Screen class of the window, set once at launch: 5 for the 320 × 568 family of
+// phone sizes (either orientation, points or pixels), otherwise 0.
+extern int deviceCheck;
+
+class GameApplication : public engine::Application {
+ public:
+  GameApplication() = default;
+
+  void initGLContextAttrs() override;
+  bool applicationDidFinishLaunching() override;
+  void applicationDidEnterBackground() override;
+  void applicationWillEnterForeground() override;
+
+  // Sets deviceCheck for a window size (exact float comparison; first match wins).
+  static void classifyScreen(engine::Size windowSize);
+};
+
+// The platform entry; both arguments are unused.
+void twinday_app_init(JNIEnv* env, jobject thiz);

@@ -1,0 +1,111 @@
+// GameLayer — what every scene of the day shares: the factory, the scale factors,
+// design-point placement, the touch wiring, Back/Next buttons, the click, pulses.
+//
+// Design canvas: 1024 × 768 points, origin bottom-left. GetPosition() maps a design
+// point to the window per axis (x × scaleX, y × scaleY). scaleX = width / 1024,
+// scaleY = height / 768, scaleMin = the smaller. Pictures are centred on their
+// position. Scale products with constants like 0.9 are computed in double and
+// narrowed to float by the scenes themselves (write `float(scaleMin * 0.9)`).
+//
+// Every field starts as zero, false or null: the factory value-initialises the scene
+// before its init() runs. Children, actions, timers and the listener belong to the
+// engine; a scene keeps plain pointers to them. Main thread only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/Action.h"
+#include "engine/Input.h"
+#include "engine/Menu.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+
+class GameLayer : public engine::Layer {
+ public:
+  // Enables or disables the scene's touch listener (buttons keep working).
+  void TouchEnable(bool enable);
+  engine::Vec2 GetPosition(engine::Vec2 designPoint) const;
+  engine::Vec2 GetPosition(float x, float y) const { return GetPosition(engine::Vec2(x, y)); }
+
+  // Read-only views for tests and tools.
+  engine::Size getWinSize() const { return winSize; }
+  float getScaleMin() const { return scaleMin; }
+  engine::Vec2 getTouchPoint() const { return touchPoint; }
+
+ protected:
+  GameLayer();
+
+  // The common start of init(): layer, listener bound to began/moved/ended and attached
+  // to this layer, then scaleX, scaleY, scaleMin. False when the layer cannot start.
+  bool initCommon();
+  void computeScales();
+  // Registers a listener with only the began handler bound; not kept in touchListener.
+  void listenForTouchesBeganOnly();
+
+  // Touch handlers bound to the listener. The default began is the common one.
+  virtual void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event);
+  virtual void onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event) {}
+  virtual void onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) {}
+  // The first touch: logs "X=%f ,Y=%f" with its GL point and stores touchPoint.
+  void storeTouchPoint(const std::vector<engine::Touch*>& touches);
+  // The first touch converted to this layer's space.
+  engine::Vec2 touchLocation(const std::vector<engine::Touch*>& touches) const;
+
+  // Back and Next image buttons at design points, scaled by scaleMin, in one button
+  // menu at (0, 0), z-order 0. Extra buttons go into the same menu after them.
+  void addBackNext(engine::Vec2 backDesign, engine::Vec2 nextDesign,
+                   std::vector<engine::MenuItemImage*> extra = {});
+  virtual void OnBack(engine::Ref* sender) {}
+  virtual void OnNext(engine::Ref* sender) {}
+
+  // A button whose normal and selected picture are the same file.
+  engine::MenuItemImage* makeButton(const std::string& picture, void (GameLayer::*handler)(engine::Ref*));
+  template <typename Scene>
+  engine::MenuItemImage* makeButton(const std::string& picture, void (Scene::*handler)(engine::Ref*)) {
+    return makeButton(picture, static_cast<void (GameLayer::*)(engine::Ref*)>(handler));
+  }
+
+  // The window-sized background: centred in window points, scaleX by scaleY, z 0.
+  engine::Sprite* addBackground(const std::string& picture);
+  // A sprite at a design point with per-axis scale.
+  engine::Sprite* addSprite(const std::string& picture, engine::Vec2 design, float scaleX, float scaleY,
+                            int z, bool visible = true);
+  engine::Sprite* addSprite(const std::string& picture, engine::Vec2 design, float scale, int z,
+                            bool visible = true) {
+    return addSprite(picture, design, scale, scale, z, visible);
+  }
+
+  engine::Size winSize;
+  float scaleX = 0.0f;
+  float scaleY = 0.0f;
+  float scaleMin = 0.0f;
+  engine::Vec2 touchPoint;
+  engine::EventListenerTouchAllAtOnce* touchListener = nullptr;
+  engine::Menu* buttonMenu = nullptr;
+  engine::MenuItemImage* backButton = nullptr;
+  engine::MenuItemImage* nextButton = nullptr;
+};
+
+// The common factory: value-initialise, init(), hand back auto-released, or null
+// (and destroy) when init() fails.
+template <typename T>
+T* createGameLayer() {
+  T* layer = new T();
+  if (!layer->init()) {
+    delete layer;
+    return nullptr;
+  }
+  layer->autorelease();
+  return layer;
+}
+
+// Sounds every scene uses: effects at pitch 1, pan 0, gain 1.
+void playClick();                                  // "buttonclick12.mp3", once
+unsigned playSound(const std::string& file, bool loop = false);
+void stopEffects();
+
+// The hint pulse: forever, scale to `first` in 0.5 s, then to `second` in 0.5 s.
+engine::Action* makePulse(float first, float second);
+// Starts the pulse on a node only when it has no action running (keeps hints bounded).
+void pulseIfIdle(engine::Node* node, float first, float second);

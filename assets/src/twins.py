@@ -1,0 +1,511 @@
+"""Every picture of the twins, per scene, on shared body geometry.
+
+Each scene has one body layout for both babies (BATH, DRESS, EAT, PLAY, SLEEP);
+pictures that lie over a twin (clothes, dirt, food, bibs) are drawn with the same
+layout, shifted by the difference between their design point and the twin's, so
+they land on the body exactly when the scene places them.
+"""
+
+import math
+from svg import *
+from baby import Pose, baby, arm, head, outfit_colours, hair_colours
+import toys
+
+# ---- helpers -----------------------------------------------------------------
+
+
+def place(doc, content, design_pic, design_baby, scale=1.0):
+    """Put baby-local content into a picture shown at design_pic when the twin is at design_baby.
+
+    Design points are y-up; the picture centre is the sprite's anchor.
+    """
+    dx = (design_baby[0] - design_pic[0]) * scale
+    dy = -(design_baby[1] - design_pic[1]) * scale
+    return g(content, transform=tr(doc.w / 2 + dx, doc.h / 2 + dy, 0, scale))
+
+
+GIRL, BOY = "girl", "boy"
+
+
+def side(who):
+    return -1 if who == GIRL else 1
+
+
+# ---- bath (picture 280 x 380; twin points (270,330) and (740,330)) -------------------
+
+def bath_pose(who, frame):
+    if frame == 0:
+        return Pose(head=(0, -105, 58), torso=(0, 10, 120, 130), eyes="open", mouth="smile",
+                    arms=[arm(-48, -30, 200, 245, 36), arm(48, -30, -20, -65, 36)])
+    # drying: eyes shut with a giggle, hands to the cheeks, head tilted
+    t = -8 if who == GIRL else 8
+    return Pose(head=(0, -103, 58), tilt=t, torso=(0, 12, 120, 130), eyes="happy", mouth="laugh",
+                arms=[arm(-48, -30, 150, 280, 36), arm(48, -30, 30, -100, 36)])
+
+
+def bath_twin(doc, who, frame):
+    pose = bath_pose(who, frame)
+    # wet hair shine and water drops on the shoulders
+    pose.front = [ellipse(-30, 20, 6, 8, "#d8f0ff", stroke=WATER_DEEP, sw=1.5, opacity=0.9),
+                  ellipse(35, 5, 5, 7, "#d8f0ff", stroke=WATER_DEEP, sw=1.5, opacity=0.9)]
+    doc.add(g(baby(doc, who, pose), transform=tr(doc.w / 2, doc.h / 2)))
+
+
+def bath_dirt(doc):
+    """Mud smudges that fade away when the twin is scrubbed; shared by both twins."""
+    mud = "#b98a62"
+    p = []
+    for (x, y, rx, ry, rot) in [(-30, -90, 14, 10, 20), (28, -120, 11, 8, -30), (20, -80, 9, 7, 0),
+                                (-20, 0, 18, 12, 10), (25, 30, 15, 11, -20), (-5, 45, 10, 8, 40),
+                                (-75, -55, 10, 8, 0), (78, -60, 9, 7, 30), (0, -140, 12, 6, 0)]:
+        p.append(blob([(x - rx, y), (x - rx * 0.3, y - ry * 1.1), (x + rx * 0.8, y - ry * 0.8), (x + rx, y + ry * 0.2),
+                       (x + rx * 0.2, y + ry), (x - rx * 0.7, y + ry * 0.8)], mud, stroke=mix(mud, OUT, 0.4), sw=1.5,
+                      opacity=0.85, transform="rotate(%d %s %s)" % (rot, f(x), f(y))))
+        p.append(circle(x + rx * 0.9, y - ry * 0.9, 2.5, mud, sw=0, opacity=0.8))
+    doc.add(g(p, transform=tr(doc.w / 2, doc.h / 2)))
+
+
+def bubbles(doc, frame):
+    """Shampoo foam on the head, wobbling over four frames."""
+    cx, cy = doc.w / 2, doc.h / 2 + 10
+    p = []
+    foam = doc.rad([(0, "#ffffff"), (0.8, "#f3f9ff"), (1, "#d6ecff")], cx=0.4, cy=0.35, r=0.7)
+    ph = frame * math.pi / 2
+    crown = []
+    for i in range(9):
+        a = math.pi + i * math.pi / 8
+        rr = 26 + 6 * math.sin(ph + i * 1.7)
+        crown.append((cx + 78 * math.cos(a), cy - 20 + 42 * math.sin(a), rr))
+    for x, y, rr in crown:
+        p.append(circle(x, y, rr, foam, stroke="#8fc6ea", sw=2.5))
+    for x, y, rr in crown:
+        p.append(circle(x - rr * 0.3, y - rr * 0.35, rr * 0.22, WHITE, sw=0, opacity=0.9))
+    # floating bubbles rise and wobble
+    for i, (bx, by, br) in enumerate([(-95, -40, 9), (100, -30, 11), (-70, -72, 7), (80, -75, 8), (0, -78, 10),
+                                      (-110, 10, 7), (112, 15, 8)]):
+        yy = by - ((frame * 9 + i * 5) % 22)
+        xx = bx + 4 * math.sin(ph + i)
+        p.append(circle(cx + xx, cy + yy, br, "#eaf6ff", stroke="#7fbde6", sw=2, opacity=0.9))
+        p.append(circle(cx + xx - br * 0.35, cy + yy - br * 0.35, br * 0.28, WHITE, sw=0))
+    doc.add(*p)
+
+
+# ---- dress-up (picture 300 x 400; twins at (290,460) and (730,460)) -----------------------
+
+DRESS_GIRL = (290, 460)
+DRESS_BOY = (730, 460)
+
+
+def dress_pose(who, frame):
+    pose = Pose(head=(0, -110, 60), torso=(0, 30, 124, 122), eyes="open", mouth="smile",
+                arms=[arm(-52, -14, 125, 105, 40), arm(52, -14, 55, 75, 40)],
+                legs=[[(-28, 72), (-31, 112), (-34, 148)], [(28, 72), (31, 112), (34, 148)]])
+    if frame == 1:   # diaper just came off: a cheeky surprised face, arms up in delight
+        pose.eyes = "wide"
+        pose.mouth = "o"
+        pose.arms = [arm(-52, -14, 200, 235, 40), arm(52, -14, -20, -55, 40)]
+    return pose
+
+
+def dress_twin(doc, who, frame):
+    doc.add(g(baby(doc, who, dress_pose(who, frame)), transform=tr(doc.w / 2, doc.h / 2)))
+
+
+def diaper(doc, who, clean, at, baby_at):
+    """Diaper over the hips (local y 30..92)."""
+    base = WHITE if clean else "#f7f1e3"
+    trim = PINK_DEEP if who == GIRL else BLUE_DEEP
+    fill = doc.lin([(0, WHITE), (1, "#eef3f7" if clean else "#e9dfc8")])
+    p = [path("M-64 30 Q0 40 64 30 Q66 70 36 92 Q0 100 -36 92 Q-66 70 -64 30 Z", fill=fill, sw=3),
+         path("M-64 30 Q0 40 64 30", stroke=trim, sw=6),
+         circle(-50, 42, 6, trim, sw=2), circle(50, 42, 6, trim, sw=2)]
+    if clean:
+        p += [heart(0, 62, 9, trim, sw=2) if who == GIRL else soft_star(doc, 0, 62, 12, fill=BLUE_DEEP, sw=2),
+              shine(-30, 55, 10, 5)]
+    else:
+        p += [blob([(-20, 60), (-5, 50), (18, 55), (22, 72), (0, 80), (-18, 74)], "#c9a86a", stroke="#9b7a45", sw=2),
+              path("M-22 12 q-8 -10 0 -18 q8 -8 0 -18", stroke="#a7c77a", sw=3),
+              path("M0 8 q-8 -10 0 -18 q8 -8 0 -18", stroke="#a7c77a", sw=3),
+              path("M22 12 q-8 -10 0 -18 q8 -8 0 -18", stroke="#a7c77a", sw=3)]
+    doc.add(place(doc, p, at, baby_at))
+
+
+def hairpin(doc, at, baby_at):
+    bow = doc.lin([(0, "#ffd2e6"), (1, "#ff7fb4")])
+    p = [path("M0 -150 C-18 -175 -42 -168 -38 -150 C-42 -132 -18 -126 0 -150 Z", fill=bow, sw=3),
+         path("M0 -150 C18 -175 42 -168 38 -150 C42 -132 18 -126 0 -150 Z", fill=bow, sw=3),
+         circle(0, -150, 8, "#ff5fa0", sw=3),
+         circle(-24, -155, 3, WHITE, sw=0, opacity=0.8), circle(24, -155, 3, WHITE, sw=0, opacity=0.8)]
+    doc.add(place(doc, p, at, (baby_at[0] + 2, baby_at[1] + 13)))
+
+
+def cap(doc, at, baby_at):
+    top = doc.lin([(0, "#cfeaff"), (1, "#5aa8e8")])
+    p = [path("M-62 -140 C-62 -210 62 -210 62 -140 Z", fill=top, sw=3.5),
+         path("M-8 -140 C20 -150 70 -150 92 -134 C80 -124 30 -126 -8 -130 Z", fill="#3f8fd3", sw=3.5),
+         path("M-30 -190 Q-40 -165 -38 -142", stroke=WHITE, sw=4, opacity=0.6),
+         circle(0, -197, 8, LEMON_DEEP, sw=3),
+         soft_star(doc, -25, -162, 11, sw=2)]
+    doc.add(place(doc, p, at, baby_at))
+
+
+def top_shirt(doc, who, at, baby_at):
+    if who == GIRL:
+        col = doc.lin([(0, "#fff0f7"), (1, "#ffb0d2")])
+        trim = PINK_DEEP
+    else:
+        col = doc.lin([(0, "#eefaff"), (1, "#9fd2f7")])
+        trim = BLUE_DEEP
+    body = path("M-44 -24 Q0 -10 44 -24 L86 6 L70 34 L56 26 Q62 66 58 92 Q0 104 -58 92 Q-62 66 -56 26 "
+                "L-70 34 L-86 6 Z", fill=col, sw=3.5)
+    p = [body, path("M-22 -20 Q0 -4 22 -20", stroke=trim, sw=5)]
+    if who == GIRL:
+        p += [path("M-58 88 Q-40 100 -20 90 Q0 102 20 90 Q40 100 58 88", stroke=trim, sw=4),
+              heart(0, 40, 13, "#ff7fb4", sw=2.5), circle(-30, 60, 4, WHITE, sw=0), circle(30, 20, 4, WHITE, sw=0)]
+    else:
+        p += [path("M-57 50 L57 50", stroke=WHITE, sw=7, opacity=0.8), path("M-58 70 L58 70", stroke=WHITE, sw=7,
+                                                                              opacity=0.8),
+              soft_star(doc, 0, 22, 15, sw=2.5)]
+    doc.add(place(doc, p, at, baby_at))
+
+
+def shorts(doc, who, at, baby_at, scale=1.0):
+    if who == GIRL:   # frilly bloomers
+        col = doc.lin([(0, "#fde7ff"), (1, "#e3b2f5")])
+        p = [path("M-62 58 L62 58 L68 108 Q38 122 8 108 L0 96 L-8 108 Q-38 122 -68 108 Z", fill=col, sw=3.5),
+             path("M-68 108 q8 10 17 0 q8 10 17 0 q8 10 17 0 q8 10 17 0", stroke=LILAC_DEEP, sw=3),
+             path("M68 108 q-8 10 -17 0 q-8 10 -17 0 q-8 10 -17 0 q-8 10 -17 0", stroke=LILAC_DEEP, sw=3),
+             path("M-62 62 L62 62", stroke=LILAC_DEEP, sw=5), circle(-30, 84, 4, WHITE, sw=0),
+             circle(30, 84, 4, WHITE, sw=0), circle(0, 76, 4, WHITE, sw=0)]
+    else:             # dungaree trousers to the ankles with straps
+        col = doc.lin([(0, "#c8f3dd"), (1, "#6fcf9f")])
+        p = [path("M-62 50 L62 50 L60 140 L12 140 L4 98 L-4 98 L-12 140 L-60 140 Z", fill=col, sw=3.5),
+             path("M-46 52 L-40 8 M46 52 L40 8", stroke=OUT, sw=13), path("M-46 52 L-40 8 M46 52 L40 8",
+                                                                            stroke="#6fcf9f", sw=8),
+             circle(-40, 10, 5, LEMON_DEEP, sw=2), circle(40, 10, 5, LEMON_DEEP, sw=2),
+             rect(-18, 62, 36, 24, "#a6e6c4", rx=6, sw=2.5)]
+    doc.add(place(doc, p, at, baby_at, scale))
+
+
+def tights(doc, at, baby_at):
+    col = "#ffd6ec"
+    p = []
+    for s in (-1, 1):
+        p.append(limb([(s * 28, 66), (s * 31, 110), (s * 34, 146)], 34, col, sw=3))
+        for y in (86, 104, 122, 138):
+            p.append(path("M%s %s L%s %s" % (s * 28 - 15, y, s * 28 + 15 + s * 3, y), stroke="#ff9ccb", sw=4))
+        p.append(ellipse(s * 34, 150, 19, 16, col, sw=3))
+    p.append(path("M-50 66 L50 66 L46 84 L-46 84 Z", fill=col, sw=3))
+    doc.add(place(doc, p, at, baby_at))
+
+
+def socks(doc, at, baby_at):
+    p = []
+    for s in (-1, 1):
+        p.append(path("M%s 118 L%s 118 L%s 146 Q%s 166 %s 160 Q%s 164 %s 146 Z" % (
+            s * 34 - 16, s * 34 + 16, s * 34 + 19, s * 34, s * 34 + 19 * 0, s * 34 - 19, s * 34 - 19),
+            fill=WHITE, sw=3))
+        p.append(path("M%s 124 L%s 124 M%s 134 L%s 134" % (s * 34 - 16, s * 34 + 16, s * 34 - 17, s * 34 + 17),
+                      stroke=BLUE_DEEP, sw=4))
+    doc.add(place(doc, p, at, baby_at))
+
+
+def shoes(doc, who, at, baby_at):
+    col = doc.lin([(0, "#ffe0ef"), (1, "#ff8fc0")]) if who == GIRL else doc.lin([(0, "#fff6c8"), (1, "#ffc94a")])
+    p = []
+    for s in (-1, 1):
+        x = s * 34
+        p.append(path("M%s 140 Q%s 134 %s 140 Q%s 150 %s 160 Q%s 168 %s 160 Q%s 150 %s 140 Z" % (
+            x - 20, x, x + 20, x + 24, x + 22, x, x - 22, x - 24, x - 20), fill=col, sw=3))
+        if who == GIRL:
+            p.append(path("M%s 146 L%s 146" % (x - 18, x + 18), stroke=OUT, sw=3))
+            p.append(circle(x + s * 12, 146, 4, WHITE, sw=2))
+        else:
+            p.append(path("M%s 145 l8 0 M%s 151 l8 0" % (x - 4, x - 4), stroke=WHITE, sw=3))
+            p.append(path("M%s 160 Q%s 165 %s 160" % (x - 21, x, x + 21), stroke=WHITE, sw=3))
+    doc.add(place(doc, p, at, baby_at))
+
+
+# ---- feeding (picture 240 x 300; girl (145,360) mouth (135,396); boy (855,370) mouth (864,416)) ----------
+
+def eat_pose(who, frame):
+    if who == GIRL:
+        hx, hy, tx = -10, -60.3, 14
+    else:
+        hx, hy, tx = 9, -70.3, -18
+    s = side(who)
+    pose = Pose(head=(hx, hy, 54), torso=(tx, 42, 112, 100), outfit=WHITE if False else (PINK if who == GIRL else BLUE),
+                sleeves=True, eyes="open", mouth="smile",
+                arms=[arm(tx - 44, 10, 120, 60, 30), arm(tx + 44, 10, 60, 120, 30)])
+    pose.look = (-s * 0.8, 0.3)
+    if frame == 1:
+        pose.mouth = "eat"
+        pose.eyes = "happy"
+        pose.arms = [arm(tx - 44, 10, 150, 250, 30), arm(tx + 44, 10, 30, -70, 30)]
+    return pose
+
+
+def eat_twin(doc, who, frame):
+    doc.add(g(baby(doc, who, eat_pose(who, frame)), transform=tr(doc.w / 2, doc.h / 2)))
+
+
+def eat_mess(doc, who, milk, scale=1.0):
+    """Food (or milk) around the mouth, laid over the twin until wiped."""
+    pose = eat_pose(who, 0)
+    hx, hy, r = pose.head
+    mx, my = hx, hy + r * 0.45
+    p = []
+    if milk:
+        col, edge = "#ffffff", "#bcd3e6"
+        p.append(path("M%s %s Q%s %s %s %s Q%s %s %s %s" % (mx - 26, my - 6, mx, my - 16, mx + 26, my - 6,
+                                                           mx, my + 2, mx - 26, my - 6), fill=col, stroke=edge, sw=2))
+        for dx, ln in ((-16, 16), (-4, 24), (12, 14), (22, 20)):
+            p.append(path("M%s %s l0 %s" % (mx + dx, my - 4, ln), stroke=edge, sw=7))
+            p.append(path("M%s %s l0 %s" % (mx + dx, my - 4, ln), stroke=col, sw=5))
+        p.append(circle(mx - 34, my - 22, 6, col, stroke=edge, sw=2))
+        p.append(circle(mx + 30, my + 18, 5, col, stroke=edge, sw=2))
+    else:
+        col, edge = "#ffb561", "#d98a3a"
+        for (x, y, rr) in ((mx - 22, my + 4, 11), (mx + 18, my + 8, 10), (mx - 2, my + 16, 9), (mx - 34, my - 18, 8),
+                           (mx + 32, my - 14, 7), (mx + 6, my - 30, 6), (mx - 14, my + 26, 6)):
+            p.append(blob([(x - rr, y), (x - rr * 0.2, y - rr), (x + rr, y - rr * 0.3), (x + rr * 0.7, y + rr * 0.8),
+                           (x - rr * 0.5, y + rr * 0.9)], col, stroke=edge, sw=2))
+            p.append(circle(x - rr * 0.3, y - rr * 0.3, rr * 0.25, "#ffe0b0", sw=0))
+    doc.add(g(p, transform=tr(doc.w / 2, doc.h / 2, 0, scale)))
+
+
+def bib(doc, who, worn, at, baby_at):
+    col = doc.lin([(0, "#fff7fb"), (1, "#ffc0dc")]) if who == GIRL else doc.lin([(0, "#f5fbff"), (1, "#b0dbfb")])
+    trim = PINK_DEEP if who == GIRL else BLUE_DEEP
+    pose = eat_pose(who, 0)
+    tx = pose.torso[0]
+    if worn:
+        p = [path("M%s 4 Q%s 30 %s 4" % (tx - 36, tx, tx + 36), stroke=trim, sw=7),
+             path("M%s 8 Q%s 30 %s 8 Q%s 40 %s 70 Q%s 104 %s 104 Q%s 104 %s 70 Q%s 40 %s 8 Z" % (
+                 tx - 30, tx, tx + 30, tx + 52, tx + 50, tx + 46, tx, tx - 46, tx - 50, tx - 52, tx - 30),
+                 fill=col, sw=3),
+             path("M%s 100 q10 -8 20 0 q10 -8 20 0 q10 -8 20 0" % (tx - 30), stroke=trim, sw=3)]
+        p.append(heart(tx, 62, 11, trim, sw=2) if who == GIRL else soft_star(doc, tx, 62, 14, fill=trim, sw=2))
+        doc.add(place(doc, p, at, baby_at))
+    else:   # folded on the tray, waiting to be put on
+        cx, cy = doc.w / 2, doc.h / 2 + 30
+        p = [path("M%s %s Q%s %s %s %s L%s %s Q%s %s %s %s Z" % (cx - 48, cy - 14, cx, cy - 30, cx + 48, cy - 14,
+                                                                 cx + 40, cy + 22, cx, cy + 34, cx - 40, cy + 22),
+                  fill=col, sw=3),
+             path("M%s %s Q%s %s %s %s" % (cx - 44, cy - 4, cx, cy - 18, cx + 44, cy - 4), stroke=trim, sw=3),
+             path("M%s %s q10 -14 24 -8" % (cx - 34, cy - 22), stroke=trim, sw=5),
+             path("M%s %s q-10 -14 -24 -8" % (cx + 34, cy - 22), stroke=trim, sw=5)]
+        p.append(heart(cx, cy + 10, 9, trim, sw=2) if who == GIRL else soft_star(doc, cx, cy + 10, 11, fill=trim, sw=2))
+        doc.add(*p)
+
+
+# ---- toy play (picture 400 x 400; girl (250,275), ball girl (320,320), boy (700,275)) -------------------
+
+def play_pose(who):
+    s = side(who)
+    return Pose(head=(0, -62, 62), torso=(0, 28, 126, 114), outfit=PINK if who == GIRL else BLUE, sleeves=True,
+                pants=True, eyes="open", mouth="smile",
+                arms=[arm(-48, 0, 115, 70, 36), arm(48, 0, 65, 110, 36)],
+                legs=[[(-30, 70), (-52, 96), (-70, 108)], [(30, 70), (52, 96), (70, 108)]], legs_front=False,
+                look=(0, 0))
+
+
+def arms_to(pose, left_hand, right_hand, length=36):
+    """Bend both arms so the hands end at the given local points."""
+    out = []
+    for (sx, sy), (hx, hy) in (((-48, 0), left_hand), ((48, 0), right_hand)):
+        mx, my = (sx + hx) / 2, (sy + hy) / 2
+        dx, dy = hx - sx, hy - sy
+        dist = math.hypot(dx, dy) or 1
+        bend = max(0.0, (2 * length) ** 2 - dist ** 2) ** 0.5 / 2
+        side_sign = -1 if sx < 0 else 1
+        nx, ny = -dy / dist * side_sign * -1, dx / dist * side_sign * -1
+        out.append([(sx, sy), (mx + nx * bend * 0.8, my + ny * bend * 0.8), (hx, hy)])
+    pose.arms = out
+    return pose
+
+
+def play_frame(doc, who, anim, i, n):
+    """Frame i of n of one toy reaction. anim names the reaction."""
+    pose = play_pose(who)
+    s = side(who)
+    t = i / max(1, n - 1)
+    ox, oy = 0, 0
+    fx = []
+    if anim == "ladybug":         # a ladybug flies round the girl's head; she follows it and laughs
+        a = -math.pi / 2 + t * 2 * math.pi * 1.25
+        bx, by = 95 * math.cos(a), -70 + 55 * math.sin(a)
+        pose.look = (max(-1, min(1, bx / 60)), max(-1, min(1, (by + 62) / 50)))
+        pose.tilt = bx / 10
+        reach = (bx * 0.55, by * 0.6 + 10)
+        if i < n - 4:
+            if bx < 0:
+                arms_to(pose, (max(-85, bx * 0.8), min(20, by + 30)), (38, 55))
+            else:
+                arms_to(pose, (-38, 55), (min(85, bx * 0.8), min(20, by + 30)))
+            pose.mouth = "o" if i % 4 == 1 else "smile"
+            pose.eyes = "open"
+        else:
+            k = i - (n - 4)
+            arms_to(pose, (-20 + (k % 2) * 12, -5), (20 - (k % 2) * 12, -5))   # clapping
+            pose.mouth = "laugh"
+            pose.eyes = "happy"
+        fx.append(toys.ladybug(doc, bx, by, 26, wings=(i % 2 == 0)))
+        fx.append(path("M%s %s q%s %s %s %s" % (bx - 30 * math.cos(a + 0.5), by - 30 * math.sin(a + 0.5), 10, -10, 20, 0),
+                       stroke=OUT_SOFT, sw=2, stroke_dasharray="4 5", opacity=0.7))
+        pose.front = fx
+    elif anim == "ball_girl" or anim == "ball_boy":
+        # throw the ball up and catch it again; a pink ball for her, a green one for him
+        ph = t * 2 * math.pi * (1 if n < 10 else 1)
+        h = abs(math.sin(ph * 1.0 + 0.001)) if n >= 9 else 0
+        by = -20 - 150 * h
+        hands_y = -20 - 60 * min(1.0, h * 2.2)
+        arms_to(pose, (-30, hands_y), (30, hands_y))
+        pose.look = (0, -1 if h > 0.3 else 0.2)
+        pose.eyes = "open" if h > 0.15 else "happy"
+        pose.mouth = "laugh" if h > 0.6 else ("o" if h > 0.2 else "smile")
+        ball = toys.ball(doc, 0, by + (0 if h > 0.2 else 10), 34, "girl" if anim == "ball_girl" else "boy",
+                         spin=i * 40)
+        pose.front = [ball]
+        if h > 0.5:
+            pose.front.append(path("M-40 %s q-8 14 0 28 M40 %s q8 14 0 28" % (by + 20, by + 20), stroke=OUT_SOFT,
+                                   sw=3, opacity=0.6))
+        if anim == "ball_girl":
+            ox, oy = -70, 45      # the ball sprite sits 70 right and 45 up from the girl: draw her back in place
+    elif anim == "doll":          # she hugs the doll and rocks from side to side, hearts rising
+        rock = math.sin(t * 2 * math.pi) * 10
+        pose.tilt = rock
+        arms_to(pose, (-22, 22), (26, 18))
+        pose.mouth = "smile" if i % 3 else "grin"
+        pose.eyes = "happy" if i >= 2 else "open"
+        pose.mid = [g(toys.doll(doc, 0, 0, 0.75), transform=tr(4 + rock * 0.5, 20, rock))]
+        pose.front = [heart(60 + i * 3, -120 - i * 12, 9 + i, PINK_DEEP, sw=2, opacity=max(0.2, 1 - t * 0.6)),
+                      heart(-70, -150 + i * 8, 7, "#ff7fb4", sw=2, opacity=0.3 + t * 0.6)]
+    elif anim == "rattle":        # shake the rattle
+        ang = (-35, 0, 35)[i % 3]
+        hx = 62
+        arms_to(pose, (-38, 55), (hx, -40 + abs(ang) * 0.2))
+        pose.mouth = ("laugh", "grin", "laugh")[i % 3]
+        pose.eyes = ("happy", "open", "happy")[i % 3]
+        pose.tilt = ang / 5
+        pose.front = [g(toys.rattle(doc, 0, 0, 0.8), transform=tr(hx, -40, ang - 20)),
+                      path("M%s -110 q10 -8 20 0 M%s -120 q12 -10 24 0" % (hx - 40, hx + 10), stroke=OUT_SOFT, sw=3,
+                           opacity=0.7 if i % 3 != 1 else 0.2)]
+    elif anim in ("book_girl", "book_boy"):
+        # open the book, turn pages, look surprised at the pictures, close it happily
+        colour = "girl" if anim == "book_girl" else "boy"
+        open_t = min(1.0, i / 2.0) if i < n - 2 else max(0.0, (n - 1 - i) / 2.0)
+        page = (i - 2) / max(1, n - 5) if 2 <= i < n - 2 else (0 if i < 2 else 1)
+        arms_to(pose, (-46, 40), (46, 40))
+        pose.look = (0.2 * math.sin(i), 0.9)
+        pose.eyes = "open" if i % 4 != 3 else "wide"
+        pose.mouth = ("smile", "o", "grin", "smile")[i % 4]
+        pose.tilt = 5 * math.sin(i * 0.9)
+        if i == n - 1:
+            pose.eyes, pose.mouth = "happy", "laugh"
+        pose.front = [toys.open_book(doc, 0, 42, 1.0, open_t, page * 3 % 1.0 if page < 1 else 0, colour)]
+    elif anim == "snake":         # the plush snake wiggles; he giggles
+        ph = t * 4 * math.pi
+        arms_to(pose, (-40 + 10 * math.sin(ph), 50), (40 + 10 * math.sin(ph), 50))
+        pose.front = [toys.snake(doc, 0, 70, 1.0, ph)]
+        pose.mouth = "laugh" if i % 2 else "grin"
+        pose.eyes = "happy" if i % 2 else "open"
+        pose.tilt = 6 * math.sin(ph)
+        pose.look = (math.sin(ph), 0.8)
+    elif anim == "jack":          # crank the jack-in-the-box, jump at the pop, then laugh
+        pop = 9
+        box_x = -s * -10
+        if i < pop:
+            crank = i * 60
+            arms_to(pose, (-30, 60), (60, 40 + 10 * math.sin(math.radians(crank))))
+            pose.mouth = "smile" if i % 2 else "flat"
+            pose.look = (0.3, 0.9)
+            jack_h = 0
+        else:
+            k = i - pop
+            jack_h = min(1.0, k / 2.0)
+            crank = 0
+            if k < 3:
+                pose.eyes, pose.mouth = "wide", "o"
+                arms_to(pose, (-70, -40), (70, -40))
+                oy = -8 if k == 1 else 0
+            else:
+                pose.eyes, pose.mouth = ("happy", "laugh") if k % 2 else ("open", "grin")
+                arms_to(pose, (-25 + (k % 2) * 10, 0), (25 - (k % 2) * 10, 0))
+        pose.front = [toys.jack_box(doc, 0, 70, 0.9, jack_h, crank, wobble=(i - pop) if i >= pop else 0)]
+    elif anim == "car":           # drive the car along the floor, vroom, then put it away
+        if i < n - 1:
+            cx = -90 + 180 * (0.5 - 0.5 * math.cos(t * 2 * math.pi * 1.0))
+            arms_to(pose, (cx - 20, 92) if cx < 0 else (-38, 55), (cx + 20, 92) if cx >= 0 else (38, 55))
+            pose.front = [g(toys.car(doc, 0, 0, 0.75, wheel=i * 45), transform=tr(cx, 112, 0, -1 if (i > 5) else 1, 1))]
+            pose.look = (cx / 90, 1)
+            pose.mouth = "o" if i % 3 == 0 else "grin"
+            pose.eyes = "open"
+            pose.front.append(path("M%s 118 l-26 0 M%s 104 l-18 0" % ((cx - 50, cx - 46) if i <= 5 else (cx + 76, cx + 64)),
+                                   stroke=OUT_SOFT, sw=3, opacity=0.6))
+        # the last frame is the boy's resting pose: hands in his lap, smiling
+    elif anim == "rest":
+        pass
+    else:
+        raise ValueError("unknown toy reaction %r" % anim)
+    doc.add(g(baby(doc, who, pose), transform=tr(doc.w / 2 + ox, doc.h / 2 + oy)))
+
+
+# ---- bedtime (picture 300 x 200; girl at (250,330), boy at (590,330)) -------------------------
+
+def sleep_frame(doc, who, i):
+    """Lying on a pillow under a blanket: awake, yawning, eyes closing, asleep."""
+    cx, cy = doc.w / 2, doc.h / 2
+    p = []
+    pil = doc.lin([(0, WHITE), (1, "#e8eefa")])
+    p.append(blob([(-140, -20), (-120, -52), (-60, -58), (-30, -40), (-34, 10), (-70, 30), (-130, 24)], pil, sw=3))
+    eyes = ("open", "half", "closed", "sleep")[i]
+    mouth = ("smile", "yawn", "flat", "smile")[i]
+    tilt = (-10, -18, -14, -16)[i]
+    hx, hy = -82, -12 + (0, -2, 2, 4)[i]
+    p.append(head(doc, who, hx, hy, 46, eyes, mouth, tilt, look=(0.5, -0.2)))
+    col, deep = outfit_colours(who)
+    bl = doc.lin([(0, mix(col, "#ffffff", 0.5)), (1, col)])
+    # blanket over the body; it breathes a little in sleep
+    lift = (0, 2, 4, 6)[i]
+    top = [(-50, 26), (-20, 12 - lift), (40, 4 - lift), (100, 10 - lift), (138, 28)]
+    d = "M-60 40 " + " ".join("Q%s %s %s %s" % (x - 20, y - 8, x, y) for x, y in top) + \
+        " Q150 60 138 80 Q40 92 -60 80 Q-74 60 -60 40 Z"
+    p.append(path(d, fill=bl, sw=3))
+    for k, (x, y) in enumerate([(0, 48), (50, 40), (100, 52), (20, 72), (75, 72)]):
+        p.append(heart(x, y, 7, deep, sw=1.5, opacity=0.8) if who == GIRL else
+                 soft_star(doc, x, y, 8, fill=deep, sw=1.5))
+    p.append(path("M-58 40 Q40 30 140 34", stroke=WHITE, sw=6, opacity=0.7))
+    # arms over the blanket edge: out and waving when awake, tucked in when asleep
+    if i == 0:
+        p.append(limb([(-30, 30), (-10, 6), (10, -22)], 17, SKIN, sw=2.7))
+        p.append(circle(10, -22, 10, SKIN, sw=2.7))
+    elif i == 1:
+        p.append(limb([(-30, 30), (-48, 10), (-66, 10)], 17, SKIN, sw=2.7))   # hand to the yawning mouth
+        p.append(circle(-66, 10, 10, SKIN, sw=2.7))
+    else:
+        p.append(limb([(-30, 34), (-5, 32), (18, 30)], 17, SKIN, sw=2.7))
+        p.append(circle(18, 30, 10, SKIN, sw=2.7))
+    if i >= 2:
+        for k, (zx, zy, zs) in enumerate([(-40, -60, 9), (-20, -78, 12), (4, -96, 15)][: (1 if i == 2 else 3)]):
+            p.append(path("M%s %s l%s 0 l%s %s l%s 0" % (zx, zy, zs, -zs, zs, zs), stroke="#8c7ae6", sw=3.5))
+    if i == 1:
+        p.append(path("M-120 -70 q6 -8 12 0 q6 8 12 0", stroke=LILAC_DEEP, sw=3, opacity=0.8))
+    doc.add(g(p, transform=tr(cx, cy)))
+
+
+# ---- main menu babies (200 x 300, content in the upper part) -----------------------------
+
+def menu_baby(doc, who):
+    s = side(who)
+    pose = Pose(head=(0, -70, 54), torso=(0, 16, 104, 96), outfit=PINK if who == GIRL else BLUE, sleeves=True,
+                pants=True, eyes="open", mouth="grin",
+                legs=[[(-26, 54), (-40, 74), (-56, 84)], [(26, 54), (40, 74), (56, 84)]])
+    if who == GIRL:
+        pose.arms = [arm(-40, -8, 200, 250, 30), arm(40, -8, 60, 110, 30)]     # waving
+        pose.tilt = -6
+    else:
+        pose.arms = [arm(-40, -8, 120, 70, 30), arm(40, -8, -20, -70, 30)]
+        pose.tilt = 6
+    pose.look = (-s * 0.5, 0)
+    doc.add(g(baby(doc, who, pose), transform=tr(doc.w / 2, doc.h / 2 - 40)))

@@ -1,0 +1,76 @@
+// Automation — scripted touches, screenshots and scene-graph dumps for headless runs,
+// tests and demos.
+//
+// Script language, one command a line, '#' starts a comment:
+//   wait S                      run S virtual seconds
+//   tap X Y                     press and release at a design point
+//   down X Y | move X Y | up X Y
+//   drag X1 Y1 X2 Y2 [S]        press, move in a straight line over S s (0.5), release
+//   tap @picture.png[#n]        the centre of the n-th (from 1) visible node showing it
+//   drag @picture.png X Y [S]   from that centre to a design point
+//   shot FILE.png               save the next drawn frame
+//   dump FILE.json              write the scene graph
+//   quit                        end the run
+// Design points are on the 1024 × 768 canvas (origin bottom-left), scaled to the view
+// per axis. A bad line stops parsing with "line N: …"; a command that cannot be done
+// (no such picture, a file that cannot be written) stops the run the same way.
+// Main thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Geometry.h"
+
+namespace engine {
+
+class Node;
+
+struct ScriptCommand {
+  int line = 0;
+  std::string verb;
+  std::vector<double> numbers;  // coordinates and seconds
+  std::string text;             // picture or file name
+  int index = 1;                // the n of @picture#n
+};
+
+// Parses a whole script. False with "line N: reason" in `error`.
+bool parseScript(const std::string& source, std::vector<ScriptCommand>& out, std::string& error);
+
+// The scene graph under `node` as JSON: type, name, picture, visible, opacity, z,
+// position, scaleX/scaleY, rotation, worldBox, actions, children.
+nlohmann::json dumpNode(Node* node);
+
+class Automation {
+ public:
+  // `frame` advances one frame (pumping the window when there is one); it returns
+  // false when the run must end (window closed).
+  explicit Automation(std::function<bool()> frame);
+
+  // Runs the commands in order. False with "line N: reason" in `error`, or when the
+  // run ended early (then `error` is empty).
+  bool run(const std::vector<ScriptCommand>& commands, std::string& error);
+  bool quitRequested() const { return quit_; }
+
+  // Building blocks, also for in-process tests.
+  bool step(int frames = 1);
+  bool wait(double seconds);
+  Vec2 designToView(Vec2 design) const;
+  bool touch(int phase, Vec2 design, int id = 0);  // 0 began, 1 moved, 2 ended
+  bool tap(Vec2 design);
+  bool drag(Vec2 from, Vec2 to, double seconds);
+  // Centre (design point) of the n-th visible node showing `picture`.
+  bool findPicture(const std::string& picture, int index, Vec2& design) const;
+  bool shot(const std::string& path, std::string& error);
+  bool dump(const std::string& path, std::string& error) const;
+
+ private:
+  bool execute(const ScriptCommand& command, std::string& error);
+  std::function<bool()> frame_;
+  bool quit_ = false;
+};
+
+}  // namespace engine

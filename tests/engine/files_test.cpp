@@ -1,0 +1,309 @@
+// FileUtils: search path, writable directory, whole-file reads and atomic writes.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <optional>
+
+#include "engine/FileUtils.h"
+#include "service_test_support.h"
+
+namespace {
+
+using engine::FileUtils;
+using twinday_test::readBytes;
+using twinday_test::TempDir;
+using twinday_test::TraceRecorder;
+using twinday_test::writeBytes;
+
+class FileUtilsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    files.setSearchPaths({dir / "override", dir / "built"});
+  }
+  void TearDown() override {
+    files.setSearchPaths({});
+    files.setWritablePath("");
+    files.setWriteFailureForTesting(false);
+  }
+  FileUtils& files = FileUtils::getInstance();
+  TempDir dir;
+  TraceRecorder trace;
+};
+
+// ---- Search path ----------------------------------------------------------------
+
+struct LookupCase {
+  const char* name;
+  std::vector<std::string> overrideFiles;  // created in the override folder
+  std::vector<std::string> builtFiles;     // created in the built-assets folder
+  std::vector<std::string> overrideDirs;   // folders (not files) in the override folder
+  std::string asked;
+  std::string expectedFolder;  // "override", "built" or "" (not found / refused)
+};
+
+const LookupCase kLookupCases[] = {
+    {"OverrideWinsOverBuilt", {"a.png"}, {"a.png"}, {}, "a.png", "override"},
+    {"FallsBackToBuilt", {"b.png"}, {"a.png"}, {}, "a.png", "built"},
+    {"SubfolderName", {}, {"sounds/click.mp3"}, {}, "sounds/click.mp3", "built"},
+    {"NameWithSpace", {}, {"sound 2.mp3"}, {}, "sound 2.mp3", "built"},
+    {"DotDotInsideANameIsFine", {}, {"..a.png"}, {}, "..a.png", "built"},
+    {"AFolderIsNotAFile", {}, {"a.png"}, {"a.png"}, "a.png", "built"},
+    {"MissingEverywhere", {"b.png"}, {"c.png"}, {}, "a.png", ""},
+    {"CaseMatters", {}, {"A.png"}, {}, "a.png", ""},
+    {"AbsoluteNameRefused", {}, {"a.png"}, {}, "/etc/passwd", ""},
+    {"ParentComponentRefused", {}, {"a.png"}, {}, "../built/a.png", ""},
+    {"InnerParentComponentRefused", {"x/keep"}, {"a.png"}, {}, "x/../../built/a.png", ""},
+    {"TrailingParentComponentRefused", {"x/keep"}, {}, {}, "x/..", ""},
+    {"EmptyNameRefused", {}, {"a.png"}, {}, "", ""},
+};
+
+class SearchPathTest : public FileUtilsTest,
+                       public ::testing::WithParamInterface<LookupCase> {};
+
+TEST_P(SearchPathTest, FindsTheFirstFolderHoldingTheFileOrLogsOnce) {
+  const LookupCase& c = GetParam();
+  for (const auto& f : c.overrideFiles) writeBytes(dir / ("override/" + f), "o");
+  for (const auto& f : c.builtFiles) writeBytes(dir / ("built/" + f), "b");
+  for (const auto& d : c.overrideDirs) std::filesystem::create_directories(dir / ("override/" + d));
+
+  std::string expected = c.expectedFolder.empty() ? "" : dir / (c.expectedFolder + "/" + c.asked);
+  EXPECT_EQ(files.fullPathForFilename(c.asked), expected);
+  EXPECT_EQ(files.fullPathForFilename(c.asked), expected) << "second lookup";
+  EXPECT_EQ(trace.logs().size(), expected.empty() ? 1u : 0u)
+      << "a failed name is logged once, however often it is asked for:\n" << trace.logsText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SearchPathTest, ::testing::ValuesIn(kLookupCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FileUtilsTest, EachMissingNameIsLoggedOnceUntilTheSearchPathChanges) {
+  files.fullPathForFilename("one.png");
+  files.fullPathForFilename("two.png");
+  files.fullPathForFilename("one.png");
+  ASSERT_EQ(trace.logs().size(), 2u) << trace.logsText();
+  EXPECT_NE(trace.logs()[0].find("one.png"), std::string::npos);
+  EXPECT_NE(trace.logs()[1].find("two.png"), std::string::npos);
+
+  files.setSearchPaths({dir / "elsewhere"});
+  files.fullPathForFilename("one.png");
+  EXPECT_EQ(trace.logs().size(), 3u) << "a new search path reports again:\n" << trace.logsText();
+}
+
+TEST_F(FileUtilsTest, SearchFoldersGetATrailingSlashAndEmptyOnesAreSkipped) {
+  files.setSearchPaths({"", dir / "built/", dir / "override"});
+  EXPECT_EQ(files.getSearchPaths(),
+            (std::vector<std::string>{dir / "built/", dir / "override/"}));
+}
+
+// ---- Writable directory ---------------------------------------------------------
+
+TEST_F(FileUtilsTest, WritablePathIsCreatedOnDemandAndEndsWithASlash) {
+  files.setWritablePath(dir / "data/twinday");
+  EXPECT_FALSE(FileUtils::isDirectoryExist(dir / "data/twinday")) << "created on demand only";
+  EXPECT_EQ(files.getWritablePath(), dir / "data/twinday/");
+  EXPECT_TRUE(FileUtils::isDirectoryExist(dir / "data/twinday"));
+  EXPECT_TRUE(files.isWritablePathUsable());
+  EXPECT_TRUE(trace.logs().empty()) << trace.logsText();
+}
+
+TEST_F(FileUtilsTest, WritablePathThatCannotBeCreatedIsReportedOnce) {
+  writeBytes(dir / "blocker", "a file where a folder should be");
+  files.setWritablePath(dir / "blocker/twinday");
+  EXPECT_FALSE(files.isWritablePathUsable());
+  EXPECT_EQ(files.getWritablePath(), dir / "blocker/twinday/");
+  EXPECT_FALSE(files.isWritablePathUsable());
+  ASSERT_EQ(trace.logs().size(), 1u) << trace.logsText();
+  EXPECT_NE(trace.logs()[0].find("blocker/twinday"), std::string::npos) << trace.logs()[0];
+}
+
+struct DefaultPathCase {
+  const char* name;
+  const char* xdgDataHome;  // nullptr: unset; "@" stands for the temp folder
+  const char* home;
+  std::string expectedUnderTemp;  // expected path relative to the temp folder
+};
+
+const DefaultPathCase kDefaultPathCases[] = {
+    {"XdgDataHome", "@/xdg", "@/home", "/xdg/twinday/"},
+    {"XdgDataHomeWithSlash", "@/xdg/", "@/home", "/xdg/twinday/"},
+    {"NoXdgUsesHome", nullptr, "@/home", "/home/.local/share/twinday/"},
+    {"EmptyXdgUsesHome", "", "@/home", "/home/.local/share/twinday/"},
+    {"RelativeXdgIsIgnored", "relative/xdg", "@/home", "/home/.local/share/twinday/"},
+};
+
+class DefaultWritablePathTest : public FileUtilsTest,
+                                public ::testing::WithParamInterface<DefaultPathCase> {
+ protected:
+  void SetUp() override {
+    FileUtilsTest::SetUp();
+    for (const char* name : {"XDG_DATA_HOME", "HOME"}) {
+      const char* value = std::getenv(name);
+      saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) {
+      if (value) setenv(name.c_str(), value->c_str(), 1);
+      else unsetenv(name.c_str());
+    }
+    FileUtilsTest::TearDown();
+  }
+  void setOrUnset(const char* name, const char* value) {
+    if (!value) return (void)unsetenv(name);
+    std::string text = value;
+    if (!text.empty() && text[0] == '@') text = dir.path() + text.substr(1);
+    setenv(name, text.c_str(), 1);
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_P(DefaultWritablePathTest, FollowsTheXdgDataHome) {
+  const DefaultPathCase& c = GetParam();
+  setOrUnset("XDG_DATA_HOME", c.xdgDataHome);
+  setOrUnset("HOME", c.home);
+  EXPECT_EQ(FileUtils::getDefaultWritablePath(), dir.path() + c.expectedUnderTemp);
+  files.setWritablePath("");
+  EXPECT_EQ(files.getWritablePath(), dir.path() + c.expectedUnderTemp);
+  EXPECT_TRUE(FileUtils::isDirectoryExist(dir.path() + c.expectedUnderTemp));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DefaultWritablePathTest, ::testing::ValuesIn(kDefaultPathCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Reading --------------------------------------------------------------------
+
+TEST_F(FileUtilsTest, ReadFileGivesTheExactBytesOrTheReason) {
+  const std::string binary("a\0b\r\n\xff", 6);
+  writeBytes(dir / "binary", binary);
+  writeBytes(dir / "empty", "");
+  writeBytes(dir / "big", std::string(100, 'x'));
+  std::filesystem::create_directories(dir / "folder");
+
+  struct Case {
+    const char* name;
+    std::string path;
+    size_t maxBytes;
+    bool ok;
+    std::string content;
+    int errorCode;
+  };
+  const Case cases[] = {
+      {"binary content", dir / "binary", FileUtils::kDefaultMaxReadBytes, true, binary, 0},
+      {"empty file", dir / "empty", FileUtils::kDefaultMaxReadBytes, true, "", 0},
+      {"exactly the limit", dir / "big", 100, true, std::string(100, 'x'), 0},
+      {"over the limit", dir / "big", 99, false, "", EFBIG},
+      {"missing file", dir / "missing", FileUtils::kDefaultMaxReadBytes, false, "", ENOENT},
+      {"a folder", dir / "folder", FileUtils::kDefaultMaxReadBytes, false, "", EISDIR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string out = "stale";
+    EXPECT_EQ(files.readFile(c.path, out, c.maxBytes), c.ok);
+    EXPECT_EQ(out, c.content);
+    if (!c.ok) {
+      EXPECT_EQ(files.getLastErrorCode(), c.errorCode);
+      EXPECT_NE(files.getLastError().find(c.path), std::string::npos) << files.getLastError();
+    }
+  }
+  EXPECT_TRUE(trace.logs().empty()) << "reads leave logging to the caller:\n" << trace.logsText();
+}
+
+// ---- Atomic writes --------------------------------------------------------------
+
+TEST_F(FileUtilsTest, AtomicWriteCreatesOrReplacesAndLeavesNoTemporaryFile) {
+  const std::string target = dir / "capture.png";
+  struct Step {
+    const char* name;
+    std::string bytes;
+  };
+  const Step steps[] = {
+      {"create", "first"},
+      {"replace with longer", std::string(300000, 'L')},
+      {"replace with shorter", "s"},
+      {"replace with nothing", ""},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    ASSERT_TRUE(files.writeFileAtomically(target, step.bytes));
+    EXPECT_EQ(readBytes(target), step.bytes);
+    EXPECT_EQ(dir.list(), std::vector<std::string>{"capture.png"});
+  }
+  struct stat st;
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << "a capture is an ordinary file, not 0600";
+  EXPECT_TRUE(trace.logs().empty()) << trace.logsText();
+}
+
+TEST_F(FileUtilsTest, AtomicWriteThroughAWriterCallback) {
+  const std::string target = dir / "out.bin";
+  ASSERT_TRUE(files.writeFileAtomically(target, [](std::FILE* file) {
+    for (int i = 0; i < 1000; ++i) std::fputs("line\n", file);
+    return true;
+  }));
+  EXPECT_EQ(readBytes(target).size(), 5000u);
+}
+
+struct FailedWriteCase {
+  const char* name;
+  bool injectDiskFull;
+  bool writerGivesUp;
+  std::string expectedInLog;
+};
+
+const FailedWriteCase kFailedWriteCases[] = {
+    {"DiskFull", true, false, "No space left on device"},
+    {"WriterGivesUp", false, true, "the writer gave up"},
+};
+
+class FailedWriteTest : public FileUtilsTest,
+                        public ::testing::WithParamInterface<FailedWriteCase> {};
+
+TEST_P(FailedWriteTest, KeepsTheOldFileWholeAndRemovesTheTemporaryFile) {
+  const FailedWriteCase& c = GetParam();
+  const std::string target = dir / "settings.xml";
+  writeBytes(target, "old content");
+  files.setWriteFailureForTesting(c.injectDiskFull);
+  bool ok = files.writeFileAtomically(target, [&](std::FILE* file) {
+    std::fputs("new content that must never be seen", file);
+    return !c.writerGivesUp;
+  });
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(readBytes(target), "old content");
+  EXPECT_EQ(dir.list(), std::vector<std::string>{"settings.xml"});
+  ASSERT_EQ(trace.logs().size(), 1u) << trace.logsText();
+  EXPECT_NE(trace.logs()[0].find(c.expectedInLog), std::string::npos) << trace.logs()[0];
+  EXPECT_NE(trace.logs()[0].find(target), std::string::npos) << trace.logs()[0];
+
+  files.setWriteFailureForTesting(false);
+  EXPECT_TRUE(files.writeFileAtomically(target, "after")) << "the next write works again";
+  EXPECT_EQ(readBytes(target), "after");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailedWriteTest, ::testing::ValuesIn(kFailedWriteCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FileUtilsTest, AtomicWriteIntoAMissingOrBlockedFolderFailsWithTheReason) {
+  writeBytes(dir / "blocker", "x");
+  struct Case {
+    const char* name;
+    std::string target;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"missing folder", dir / "nowhere/file", "No such file or directory"},
+      {"a file in the way", dir / "blocker/file", "Not a directory"},
+      {"a folder as target", dir.path() + "/", "not a file path"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    trace.clear();
+    EXPECT_FALSE(files.writeFileAtomically(c.target, "bytes"));
+    ASSERT_EQ(trace.logs().size(), 1u) << trace.logsText();
+    EXPECT_NE(trace.logs()[0].find(c.reason), std::string::npos) << trace.logs()[0];
+  }
+  EXPECT_EQ(dir.list(), std::vector<std::string>{"blocker"});
+}
+
+}  // namespace

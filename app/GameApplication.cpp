@@ -19,6 +19,7 @@ std::unique_ptr<GameApplication> application;
 
 void twinday_app_init(JNIEnv*, jobject) {
   engine::platformLog('D', "main", "twinday_app_init");
+  application.reset();  // a relaunch (tests) replaces the old object
   application = std::make_unique<GameApplication>();
 }
 

@@ -2,8 +2,8 @@
 //
 // The operations differ only in a handful of diagnostic lines, so each is a row of
 // kHostCalls and all of them run through callHost(). The odd lines ("Static AdsCall"
-// for TakeCamera, "jClass " with its trailing blank, the "complete…" marks) are the
-// lines the host team greps for in its logs; they are kept exactly.
+// for TakeCamera, "jClass " with its trailing blank, the "complete…" marks) are kept
+// exactly: logs from the phone builds are read and compared against them.
 
 #include "app/InterfaceJNI.h"
 

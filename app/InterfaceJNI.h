@@ -9,7 +9,7 @@
 // Protocol, per call (nothing is cached between calls): fetch the VM, fetch or attach
 // the thread's environment, look up the class, look up the method, call it, and
 // detach again if this call attached. Every step logs its fixed diagnostic line through
-// engine::log (the host's own logcat lines, kept as they are); a `host` {method} trace
+// engine::log, word for word as the phone builds log them; a `host` {method} trace
 // event is emitted just before the Java method is called.
 //
 // Failures: no VM (a run without a host) logs one line and returns. A failed attach

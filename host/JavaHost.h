@@ -17,8 +17,10 @@
 // Failure: createJavaHost() returns false and logs one clear line when libjvm cannot be
 // loaded, the VM cannot be created, or the host activity class (the first of
 // reportClasses) is missing; engine::getJavaVM() then stays null and every bridge call
-// logs and skips. A process can create a VM only once: after destroyJavaHost() a
-// second createJavaHost() fails.
+// logs and skips. A process can create a VM only once: after destroyJavaHost() (or a
+// failed start) a later createJavaHost() fails with its own line; while the host runs
+// it changes nothing and returns true. The VM runs with -Xrs: Ctrl-C and SIGTERM stay
+// the game's, but the VM still owns SIGSEGV and friends (a crash handler must chain).
 //
 // Threads: create and destroy on the main thread. The VM's own messages (vmMessage)
 // may arrive on any thread, one line at a time, never two at once.

@@ -252,5 +252,17 @@ TEST(BridgeOnTheMainThread, ManyCallsLeaveNoLocalReferencesBehind) {
   EXPECT_EQ(takeVmWarnings(), Lines{});
 }
 
+// The cases above lean on -Xcheck:jni's warnings reaching takeVmWarnings(); a harness
+// that lost them would pass everything. Too many live local references must be heard.
+TEST(BridgeHarness, HearsTheVmsJniWarnings) {
+  ASSERT_TRUE(ensureJavaHost());
+  takeVmWarnings();
+  JNIEnv* env = mainEnv();
+  std::vector<jobject> refs;
+  for (int i = 0; i < 40; ++i) refs.push_back(env->NewStringUTF("local"));
+  for (jobject ref : refs) env->DeleteLocalRef(ref);
+  EXPECT_NE(takeVmWarnings(), Lines{});
+}
+
 }  // namespace
 }  // namespace bridge_test

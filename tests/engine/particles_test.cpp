@@ -283,12 +283,20 @@ TEST_F(ParticleTest, ParserWarningsAreBounded) {
   EXPECT_TRUE(anyContains(warnings, "more problems"));
 }
 
-TEST_F(ParticleTest, ParserRefusesOversizedInput) {
+TEST_F(ParticleTest, ParserBoundsItsWork) {
   std::string huge = plist(kTexture + "<!--" + std::string(size_t{5} << 20, 'x') + "-->");
   EmitterDef def;
   std::string error;
   EXPECT_FALSE(parseEmitterDef(huge, def, error));
   EXPECT_NE(error.find("too large"), std::string::npos) << error;
+
+  // Deep nesting inside a value: read without recursion, the value is just wrong.
+  std::string deep;
+  for (int i = 0; i < 200000; ++i) deep += "<a>";
+  for (int i = 0; i < 200000; ++i) deep += "</a>";
+  std::vector<std::string> warnings;
+  EXPECT_TRUE(parseEmitterDef(plist(kTexture + key("speed", deep)), def, error, &warnings)) << error;
+  EXPECT_TRUE(anyContains(warnings, "speed wants a number, found <a>"));
 }
 
 // Garbage made from a real description: cut, overwritten, spliced. Whatever comes

@@ -1,0 +1,232 @@
+"""Buttons, the hint arrow, the title, the certificate frame and small effect textures.
+
+Buttons say what they do with a picture, never with words: a left arrow goes
+back, a right arrow goes on, a triangle plays, a house goes home.
+"""
+
+import math
+from svg import *
+
+
+def round_button(doc, light, deep, icon):
+    c = doc.w / 2
+    r = c - 5
+    sw = max(3.0, doc.w / 30.0)
+    doc.add(circle(c, c + r * 0.06, r, mix(deep, OUT, 0.35), sw=0, opacity=0.55),
+            circle(c, c, r, doc.rad([(0, WHITE), (0.55, light), (1, deep)], cx=0.4, cy=0.3, r=0.85), sw=sw),
+            circle(c, c, r * 0.82, "none", stroke=WHITE, sw=sw * 0.8, opacity=0.6),
+            shine(c - r * 0.38, c - r * 0.5, r * 0.3, r * 0.14))
+    doc.add(g(icon, transform=tr(c, c, 0, r / 50.0)))
+
+
+def icon_arrow(direction):
+    # a chunky rounded arrow in a 100 x 100 box around (0, 0)
+    pts = [(-30, -10), (2, -10), (2, -30), (34, 0), (2, 30), (2, 10), (-30, 10)]
+    d = "M" + " L".join("%s %s" % p for p in pts) + " Z"
+    t = "scale(-1 1)" if direction < 0 else None
+    return g([path(d, fill=WHITE, sw=5.5, stroke_linejoin="round")], transform=t)
+
+
+def back_button(doc):
+    round_button(doc, "#ffe1ee", PINK_DEEP, icon_arrow(-1))
+
+
+def next_button(doc):
+    round_button(doc, "#e3fbef", MINT_DEEP, icon_arrow(1))
+
+
+def play_button(doc):
+    icon = path("M-16 -28 L30 0 L-16 28 Z", fill=WHITE, sw=5.5, stroke_linejoin="round")
+    round_button(doc, "#fff5c4", "#ffb347", icon)
+    c = doc.w / 2
+    for k in range(8):     # a ring of little sparkles
+        a = math.radians(k * 45 + 22)
+        doc.add(circle(c + (c - 14) * math.cos(a), c + (c - 14) * math.sin(a), 3.5, WHITE, sw=0, opacity=0.8))
+
+
+def speaker(on):
+    p = [path("M-30 -12 L-14 -12 L4 -28 L4 28 L-14 12 L-30 12 Z", fill=WHITE, sw=5)]
+    if on:
+        p += [path("M14 -14 Q24 0 14 14", stroke=WHITE, sw=7), path("M14 -14 Q24 0 14 14", stroke=OUT, sw=0),
+              path("M22 -26 Q40 0 22 26", stroke=WHITE, sw=7)]
+        p = [path("M14 -14 Q24 0 14 14 M22 -26 Q40 0 22 26", stroke=OUT, sw=12)] + p
+    else:
+        p += [path("M16 -14 L40 14 M40 -14 L16 14", stroke=OUT, sw=13), path("M16 -14 L40 14 M40 -14 L16 14",
+                                                                             stroke="#ff8f8f", sw=7)]
+    return g(p)
+
+
+def sound_button(doc, on):
+    if on:
+        round_button(doc, "#e3f2ff", BLUE_DEEP, speaker(True))
+    else:
+        round_button(doc, "#f1ecf4", "#b9adc4", speaker(False))
+
+
+def hint_arrow(doc, frame):
+    """Points down. Frame 2 is a little squashed and brighter so the two frames twinkle."""
+    s = 1.0 if frame == 1 else 0.94
+    fill = doc.lin([(0, "#fff6c0"), (1, "#ffa94d")]) if frame == 1 else doc.lin([(0, "#ffffff"), (1, "#ffc25e")])
+    cx = doc.w / 2
+    pts = [(cx - 13, 6), (cx + 13, 6), (cx + 13, 44), (cx + 31, 44), (cx, 84), (cx - 31, 44), (cx - 13, 44)]
+    d = "M" + " L".join("%s %s" % (f(float(x)), f(float(y))) for x, y in pts) + " Z"
+    doc.add(g([path(d, stroke=WHITE, sw=12, stroke_linejoin="round"),
+               path(d, fill=fill, sw=4.5, stroke_linejoin="round"),
+               path("M%s 14 L%s 40" % (cx - 5, cx - 5), stroke=WHITE, sw=4, opacity=0.8)],
+              transform="translate(%s %s) scale(%s %s) translate(%s %s)" % (cx, 45, 1 / s if frame == 2 else 1, s, -cx, -45)))
+    if frame == 2:
+        doc.add(soft_star(doc, 12, 14, 7, fill=WHITE, sw=2), soft_star(doc, doc.w - 10, 30, 5, fill=WHITE, sw=1.5))
+
+
+def hit_box(doc):
+    doc.add(rect(2, 2, 46, 46, "#ffffff", rx=10, stroke="#ff8fbe", sw=2, opacity=0.4))
+
+
+def title(doc):
+    """The game's name on a soft cloud, with a star and two hearts."""
+    cloud = doc.lin([(0, WHITE), (1, "#fff0f7")])
+    pts = [(40, 150), (30, 100), (70, 60), (130, 50), (190, 26), (260, 40), (320, 30), (390, 70), (420, 120),
+           (400, 170), (330, 196), (220, 200), (110, 196)]
+    doc.add(path(smooth(pts), fill=cloud, sw=5))
+    font = "Comfortaa, Quicksand, 'Comic Neue', sans-serif"
+    for txt, x, col in (("Twin", 138, PINK_DEEP), ("Day", 302, BLUE_DEEP)):
+        base = '<text x="%s" y="150" font-family="%s" font-weight="bold" font-size="92" text-anchor="middle" %s>%s</text>'
+        doc.add(base % (x, font, 'fill="none" stroke="%s" stroke-width="14" stroke-linejoin="round"' % OUT, txt),
+                base % (x, font, 'fill="%s" stroke="%s" stroke-width="5" stroke-linejoin="round"' % (WHITE, WHITE), txt),
+                base % (x, font, 'fill="%s"' % doc.lin([(0, mix(col, "#ffffff", 0.45)), (1, col)]), txt))
+    doc.add(soft_star(doc, 220, 44, 22, sw=3.5), heart(44, 70, 14, "#ff8fbe", sw=3), heart(404, 60, 12, "#7fc2f5", sw=3),
+            soft_star(doc, 414, 176, 12, sw=2.5), soft_star(doc, 34, 182, 10, sw=2.5))
+
+
+def promo(doc, k):
+    """Other-games tiles: a duck, a rocket, a cupcake and a balloon on rounded squares."""
+    light, deep = [("#fff6c4", LEMON_DEEP), ("#e3f2ff", BLUE_DEEP), ("#ffe1ee", PINK_DEEP), ("#e6fbef", MINT_DEEP)][k - 1]
+    w = doc.w
+    doc.add(rect(6, 9, w - 12, w - 12, mix(deep, OUT, 0.35), rx=24, sw=0, opacity=0.5),
+            rect(6, 5, w - 12, w - 12, doc.rad([(0, WHITE), (0.6, light), (1, deep)], cx=0.4, cy=0.3, r=0.9), rx=24,
+                 sw=4), shine(30, 22, 14, 6))
+    c = w / 2
+    if k == 1:
+        from props import duck
+        doc.add(duck(doc, c + 6, c + 10, 0.95))
+    elif k == 2:
+        doc.add(path("M%s 18 Q%s 34 %s 64 L%s 64 Q%s 34 %s 18 Z" % (c, c + 18, c + 14, c - 14, c - 18, c), fill=WHITE, sw=3.5),
+                circle(c, 40, 7, "#7fc2f5", sw=3), path("M%s 56 L%s 72 L%s 62 Z M%s 56 L%s 72 L%s 62 Z" % (
+                    c - 14, c - 26, c - 12, c + 14, c + 26, c + 12), fill="#ff8f8f", sw=3),
+                path("M%s 66 Q%s 82 %s 86 Q%s 82 %s 66 Z" % (c - 8, c - 6, c, c + 6, c + 8), fill="#ffb347", sw=2.5))
+    elif k == 3:
+        doc.add(path("M%s 52 L%s 52 L%s 80 L%s 80 Z" % (c - 24, c + 24, c + 18, c - 18), fill="#ffe1b8", sw=3.5),
+                path("M%s 54 Q%s 30 %s 30 Q%s 30 %s 54 Z" % (c - 28, c - 26, c, c + 26, c + 28), fill="#ffc4dc", sw=3.5),
+                circle(c, 26, 7, "#ff6b6b", sw=3), circle(c - 10, 44, 2.5, WHITE, sw=0), circle(c + 10, 40, 2.5, WHITE, sw=0))
+    elif k == 4:
+        doc.add(path("M%s 68 Q%s 78 %s 88" % (c, c - 6, c + 2), sw=3),
+                ellipse(c, 42, 22, 26, doc.rad([(0, "#e9fbf0"), (1, MINT_DEEP)]), sw=3.5),
+                path("M%s 68 l-5 6 l10 0 Z" % c, fill=MINT_DEEP, sw=2.5), shine(c - 8, 32, 6, 9, rot=20))
+    else:
+        raise ValueError("no promo %d" % k)
+
+
+def share_button(doc, kind):
+    icons = {
+        "camera": ("#e3f2ff", BLUE_DEEP, g([rect(-34, -20, 68, 46, WHITE, rx=10, sw=5), rect(-16, -30, 22, 12, WHITE, rx=4, sw=5),
+                                             circle(0, 3, 14, "#7fc2f5", sw=5), circle(-4, -1, 4, WHITE, sw=0),
+                                             circle(22, -10, 3.5, "#ff8f8f", sw=0)])),
+        "home": ("#fff5c4", "#ffb347", g([path("M-34 -2 L0 -32 L34 -2", stroke=OUT, sw=14),
+                                          path("M-24 -6 L-24 30 L24 30 L24 -6 L0 -26 Z", fill=WHITE, sw=5),
+                                          rect(-8, 8, 16, 22, "#ff8fbe", rx=4, sw=4),
+                                          path("M-34 -2 L0 -32 L34 -2", stroke="#ff8f8f", sw=7)])),
+        "email": ("#ffe1ee", PINK_DEEP, g([rect(-32, -22, 64, 44, WHITE, rx=8, sw=5),
+                                           path("M-30 -18 L0 6 L30 -18", stroke=OUT, sw=5), heart(0, 12, 6, "#ff8fbe", sw=2)])),
+        "games": ("#e6fbef", MINT_DEEP, g([rect(-36, -18, 72, 40, WHITE, rx=20, sw=5),
+                                           path("M-20 2 L-8 2 M-14 -4 L-14 8", stroke=OUT, sw=5),
+                                           circle(12, -2, 5, "#ff8f8f", sw=3), circle(22, 8, 5, "#7fc2f5", sw=3)])),
+        "friends": ("#e3ecff", "#6f8fe8", g([path("M-30 -24 L30 -24 Q36 -24 36 -18 L36 12 Q36 18 30 18 L-6 18 L-20 32 "
+                                                  "L-18 18 L-30 18 Q-36 18 -36 12 L-36 -18 Q-36 -24 -30 -24 Z",
+                                                  fill=WHITE, sw=5), heart(0, -4, 11, "#ff7fa8", sw=3)])),
+        "bird": ("#e0f6ff", "#5fc2f0", g([path("M-30 6 Q-30 -22 0 -22 Q18 -22 24 -8 L36 -12 L28 0 Q28 26 -6 26 Q-24 26 -34 14 "
+                                               "Q-20 16 -16 10 Q-30 12 -30 6 Z", fill=WHITE, sw=5),
+                                          circle(10, -8, 4, EYE, sw=0), path("M-8 4 Q2 14 14 6", stroke="#7fc2f5", sw=4)])),
+    }
+    light, deep, icon = icons[kind]
+    round_button(doc, light, deep, icon)
+
+
+def certificate_frame(doc, photo_w=637, photo_h=435):
+    """A board around the photo: ribbon border, a rosette, stars, a bottle and a rattle.
+
+    The photo (drawn on top) covers the middle photo_w x photo_h.
+    """
+    w, h = doc.w, doc.h
+    board = doc.lin([(0, "#fffaf0"), (1, "#ffe8f2")])
+    doc.add(rect(8, 8, w - 16, h - 16, doc.lin([(0, "#ffd0e4"), (1, "#c8b8ff")]), rx=46, sw=6),
+            rect(26, 26, w - 52, h - 52, board, rx=34, sw=4))
+    # scalloped ribbon border
+    for x in range(60, w - 40, 40):
+        doc.add(circle(x, 26, 10, "#ffb3d1" if (x // 40) % 2 else "#b3dcff", sw=3))
+        doc.add(circle(x, h - 26, 10, "#b3dcff" if (x // 40) % 2 else "#ffb3d1", sw=3))
+    px, py = (w - photo_w) / 2, (h - photo_h) / 2
+    doc.add(rect(px - 14, py - 14, photo_w + 28, photo_h + 28, doc.lin([(0, GOLD), (1, GOLD_DEEP)]), rx=18, sw=4),
+            rect(px - 4, py - 4, photo_w + 8, photo_h + 8, WHITE, rx=8, sw=3))
+    # side panels: a rosette on the left, a bottle and a rattle on the right, stars everywhere
+    lx, rx_ = px / 2 + 6, w - px / 2 - 6
+    doc.add(path("M%s %s L%s %s L%s %s Z M%s %s L%s %s L%s %s Z" % (
+        lx - 20, 300, lx - 30, 370, lx - 6, 352, lx + 20, 300, lx + 30, 370, lx + 6, 352), fill="#7fc2f5", sw=3))
+    doc.add(path(smooth([pt(lx, 250, 48 if k % 2 == 0 else 40, k * 22.5) for k in range(16)]),
+                 fill=doc.rad([(0, "#ffe6f2"), (1, PINK_DEEP)]), sw=4),
+            circle(lx, 250, 30, doc.rad([(0, "#fff6c0"), (1, GOLD)]), sw=3.5),
+            soft_star(doc, lx, 250, 20, fill=WHITE, sw=3))
+    for (x, y, r) in ((lx, 110, 16), (lx, 430, 14), (rx_, 110, 16), (rx_, 430, 14), (w / 2, 20, 0)):
+        if r:
+            doc.add(soft_star(doc, x, y, r, sw=3))
+    from props import milk_bottle
+    from toys import rattle
+    doc.add(g(rattle(doc, 0, 0, 0.9), transform=tr(rx_, 230, 15)))
+    doc.add(heart(rx_, 330, 16, "#ff8fbe", sw=3))
+
+
+def photo_placeholder(doc):
+    """Shown only until the photo is put in: a soft sky with a camera."""
+    w, h = doc.w, doc.h
+    doc.add(rect(0, 0, w, h, doc.lin([(0, "#e3f2ff"), (1, "#fff0f7")]), sw=0))
+    for x, y, s in ((140, 120, 1.0), (520, 90, 0.8), (600, 430, 1.1), (120, 460, 0.7)):
+        doc.add(cloud(x, y, s))
+    doc.add(g([rect(-90, -56, 180, 124, WHITE, rx=24, sw=6), rect(-40, -82, 60, 30, WHITE, rx=10, sw=6),
+               circle(0, 6, 40, "#bfe2ff", sw=6), circle(-12, -6, 10, WHITE, sw=0)], transform=tr(w / 2, h / 2)))
+
+
+def photo_missing(doc):
+    """Friendly stand-in when the photo cannot be read: the twins asleep under the moon."""
+    from baby import head
+    w, h = doc.w, doc.h
+    doc.add(rect(0, 0, w, h, doc.lin([(0, "#cfc4ff"), (1, "#ffe0ef")]), sw=0))
+    for i in range(18):
+        x = (i * 137) % (w - 40) + 20
+        y = (i * 71) % (h // 2) + 20
+        doc.add(soft_star(doc, x, y, 6 + (i % 3) * 3, sw=2))
+    moon = doc.rad([(0, "#fffbe0"), (1, LEMON_DEEP)])
+    doc.add(path("M%s 60 A60 60 0 1 0 %s 180 A46 46 0 1 1 %s 60 Z" % (w - 140, w - 140, w - 140), fill=moon, sw=4))
+    doc.add(cloud(w / 2, h - 120, 2.4))
+    doc.add(head(doc, "girl", w / 2 - 90, h - 190, 70, "sleep", "smile", -14),
+            head(doc, "boy", w / 2 + 90, h - 190, 70, "sleep", "smile", 14))
+    for k, (zx, zy, zs) in enumerate([(w / 2 + 170, h - 290, 16), (w / 2 + 200, h - 330, 22)]):
+        doc.add(path("M%s %s l%s 0 l%s %s l%s 0" % (zx, zy, zs, -zs, zs, zs), stroke="#8c7ae6", sw=5))
+
+
+def cloud(x, y, s=1.0):
+    pts = [(-60, 20), (-66, -2), (-40, -22), (-10, -36), (24, -30), (50, -14), (64, 8), (44, 24)]
+    return path(smooth([(x + px * s, y + py * s) for px, py in pts]), fill=WHITE, stroke="#d9d0f0", sw=3, opacity=0.95)
+
+
+def droplet_texture(doc):
+    """White so that the emitter's colours tint it; soft edge."""
+    c = doc.w / 2
+    doc.add(path("M%s 3 Q%s %s %s %s A%s %s 0 1 1 %s %s Q%s %s %s 3 Z" % (
+        c, c + 3, c * 0.7, c + c * 0.62, c * 1.2, c * 0.62, c * 0.62, c - c * 0.62, c * 1.2, c - 3, c * 0.7, c),
+        fill=doc.rad([(0, WHITE, 1), (0.7, WHITE, 0.9), (1, WHITE, 0.3)], cx=0.45, cy=0.6, r=0.6), sw=0))
+
+
+def star_texture(doc):
+    c = doc.w / 2
+    doc.add(circle(c, c, c - 2, doc.rad([(0, WHITE, 0.6), (1, WHITE, 0)], cx=0.5, cy=0.5, r=0.5), sw=0))
+    doc.add(path("M" + " L".join("%s %s" % (f(x), f(y)) for x, y in star_points(c, c, c - 4, (c - 4) * 0.45)) + " Z",
+                 fill=WHITE, sw=0, stroke_linejoin="round"))

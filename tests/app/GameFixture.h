@@ -1,0 +1,144 @@
+// GameFixture — runs the real game in-process, headless, for scene and shell tests.
+//
+// Each test gets a fresh headless view of the size it asks for, the built assets, an
+// empty writable directory, silent audio, no Java host, and a trace recorder. The game
+// is launched through its platform entry and launch sequence (the main menu is on
+// screen after the first frame); `automation` plays script commands against it on the
+// virtual clock. Helpers read the recorded trace and find nodes by picture.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/GameApplication.h"
+#include "engine/Animation.h"
+#include "engine/Audio.h"
+#include "engine/Automation.h"
+#include "engine/FileUtils.h"
+#include "engine/Headless.h"
+#include "engine/JavaVM.h"
+#include "engine/Log.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+#include "engine/SceneRunner.h"
+#include "engine/Settings.h"
+#include "engine/Texture.h"
+#include "engine/Trace.h"
+
+class GameFixture : public ::testing::Test {
+ protected:
+  // Opens the view and launches the game; call at the start of each test (or from
+  // SetUp of a derived fixture). `settingsXml`, when given, is the settings file the
+  // game finds on disk.
+  void launch(int width = 1024, int height = 768, const std::string& settingsXml = {}) {
+    namespace fs = std::filesystem;
+    engine::setHeadless(true);
+    engine::setLogToStderr(false);
+    writable = fs::temp_directory_path() / ("twinday-test-" + std::to_string(::getpid()) + "-" +
+                                            std::to_string(counter()++));
+    fs::remove_all(writable);
+    fs::create_directories(writable);
+    auto& files = engine::FileUtils::getInstance();
+    files.setSearchPaths({std::string(TWINDAY_BUILD_DIR) + "/assets"});
+    files.setWritablePath(writable.string());
+    if (!settingsXml.empty()) {
+      std::FILE* f = std::fopen((writable / "settings.xml").c_str(), "w");
+      std::fputs(settingsXml.c_str(), f);
+      std::fclose(f);
+    }
+    engine::Settings::getInstance().setFilePath({});
+    engine::Audio::getInstance().initForTesting(false);
+    engine::trace::setSink(&GameFixture::record, this);
+    engine::setJavaVM(nullptr);
+
+    view = std::make_unique<engine::Renderer>();
+    engine::RendererDef def;
+    def.headless = true;
+    def.width = width;
+    def.height = height;
+    ASSERT_TRUE(view->init(def));
+    auto& runner = engine::SceneRunner::getInstance();
+    runner.reset();
+    runner.setRenderer(view.get());
+    runner.setDrawEveryFrame(false);
+    deviceCheck = 0;
+    twinday_app_init(nullptr, nullptr);
+    engine::Application::getInstance()->initGLContextAttrs();
+    ASSERT_TRUE(engine::Application::getInstance()->applicationDidFinishLaunching());
+    ASSERT_TRUE(automation.step(1));
+  }
+
+  void TearDown() override {
+    auto& runner = engine::SceneRunner::getInstance();
+    runner.reset();
+    runner.setRenderer(nullptr);
+    engine::AnimationCache::getInstance().removeAll();
+    engine::TextureCache::getInstance().removeAllTextures();
+    engine::trace::setSink(nullptr, nullptr);
+    engine::Settings::getInstance().setFilePath("/nonexistent-twinday-test/settings.xml");
+    view.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(writable, ec);
+  }
+
+  // Plays script lines (the automation language); fails the test on a bad line.
+  void play(const std::string& script) {
+    std::vector<engine::ScriptCommand> commands;
+    std::string error;
+    ASSERT_TRUE(engine::parseScript(script, commands, error)) << error;
+    ASSERT_TRUE(automation.run(commands, error)) << error;
+  }
+
+  // The running game layer (the scene's only child), cast to the scene class.
+  template <typename T>
+  T* scene() {
+    engine::Scene* running = engine::SceneRunner::getInstance().getRunningScene();
+    if (!running || running->getChildrenCount() == 0) return nullptr;
+    return dynamic_cast<T*>(running->getChildren().front());
+  }
+
+  // Trace lines of one kind, in order.
+  std::vector<nlohmann::json> events(const std::string& kind) const {
+    std::vector<nlohmann::json> out;
+    for (const auto& line : trace)
+      if (line["kind"] == kind) out.push_back(line);
+    return out;
+  }
+  // The `file` of every effect played, in order.
+  std::vector<std::string> effects() const {
+    std::vector<std::string> out;
+    for (const auto& e : events("effect")) out.push_back(e["file"]);
+    return out;
+  }
+  std::vector<std::string> scenes() const {
+    std::vector<std::string> out;
+    for (const auto& e : events("scene")) out.push_back(e["name"]);
+    return out;
+  }
+  std::vector<std::string> logLines() const {
+    std::vector<std::string> out;
+    for (const auto& e : events("log")) out.push_back(e["text"]);
+    return out;
+  }
+  void clearTrace() { trace.clear(); }
+
+  std::filesystem::path writable;
+  std::unique_ptr<engine::Renderer> view;
+  std::vector<nlohmann::json> trace;
+  engine::Automation automation{[] { return engine::SceneRunner::getInstance().step(); }};
+
+ private:
+  static void record(const nlohmann::json& line, void* self) {
+    static_cast<GameFixture*>(self)->trace.push_back(line);
+  }
+  static int& counter() {
+    static int n = 0;
+    return n;
+  }
+};

@@ -1,0 +1,180 @@
+// The application shell: screen classes, scale factors, the launch sequence and the
+// navigation table of the whole day, driven through the automation layer.
+#include <cmath>
+
+#include "app/GameLayer.h"
+#include "app/SceneManager.h"
+#include "GameFixture.h"
+
+namespace {
+
+struct ScreenCase {
+  const char* name;
+  float width, height;
+  int expected;
+};
+
+TEST(ScreenClass, OnlyTheWidePhoneFamilyIsFive) {
+  const ScreenCase cases[] = {
+      {"wide phone landscape", 1136, 640, 5}, {"wide phone portrait", 640, 1136, 5},
+      {"wide phone points", 568, 320, 5},     {"wide phone points portrait", 320, 568, 5},
+      {"phone 960x640", 960, 640, 0},         {"phone 640x960", 640, 960, 0},
+      {"tablet", 1024, 768, 0},               {"tablet retina", 2048, 1536, 0},
+      {"half a point off", 1136.5f, 640, 0},
+  };
+  for (const ScreenCase& c : cases) {
+    deviceCheck = 0;
+    GameApplication::classifyScreen(engine::Size(c.width, c.height));
+    EXPECT_EQ(deviceCheck, c.expected) << c.name;
+  }
+  deviceCheck = 0;
+}
+
+class Shell : public GameFixture {};
+
+struct ScaleCase {
+  int width, height;
+  float scaleMin;
+  engine::Vec2 designToWindow;  // where design point (512, 384) lands
+};
+
+TEST_F(Shell, ScaleFactorsFollowTheWindow) {
+  const ScaleCase cases[] = {
+      {1024, 768, 1.0f, {512, 384}},
+      {2048, 1536, 2.0f, {1024, 768}},
+      {1136, 640, 640.0f / 768, {512.0f * 1136 / 1024, 320}},
+  };
+  for (const ScaleCase& c : cases) {
+    launch(c.width, c.height);
+    auto* menu = scene<GameLayer>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FLOAT_EQ(menu->getScaleMin(), c.scaleMin) << c.width << "x" << c.height;
+    engine::Vec2 p = menu->GetPosition(512, 384);
+    EXPECT_FLOAT_EQ(p.x, c.designToWindow.x);
+    EXPECT_FLOAT_EQ(p.y, c.designToWindow.y);
+    TearDown();
+  }
+}
+
+TEST_F(Shell, LaunchShowsTheMenuOverThePlaceholder) {
+  launch();
+  EXPECT_EQ(scenes(), std::vector<std::string>{"MainMenu"});
+  auto& runner = engine::SceneRunner::getInstance();
+  EXPECT_EQ(runner.getSceneStackSize(), 2u);  // the placeholder stays underneath, unseen
+  EXPECT_DOUBLE_EQ(runner.getAnimationInterval(), 1.0 / 60);
+  EXPECT_FALSE(runner.isDisplayStats());
+  auto attrs = engine::Application::getGLContextAttrs();
+  EXPECT_EQ(attrs.depthBits, 24);
+  EXPECT_EQ(attrs.stencilBits, 8);
+  EXPECT_EQ(logLines().front(), "twinday_app_init");
+}
+
+TEST_F(Shell, TouchingTheMenuOnlyLogsThePoint) {
+  launch();
+  clearTrace();
+  play("tap 300 400");
+  auto lines = logLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "X=300.000000 ,Y=400.000000");
+  EXPECT_TRUE(effects().empty());
+  EXPECT_EQ(scenes().size(), 0u);
+}
+
+TEST_F(Shell, BackgroundAndForegroundOnlyStopAndStartFrames) {
+  launch();
+  auto& runner = engine::SceneRunner::getInstance();
+  clearTrace();
+  engine::Application::getInstance()->applicationDidEnterBackground();
+  long frames = runner.getFrameCount();
+  play("wait 1");
+  EXPECT_EQ(runner.getFrameCount(), frames);
+  engine::Application::getInstance()->applicationWillEnterForeground();
+  play("wait 1");
+  EXPECT_GT(runner.getFrameCount(), frames);
+  EXPECT_TRUE(events("music").empty());
+}
+
+// One row of the day's navigation: from a scene, press a button, see these trace
+// events in this order, arrive in the target.
+struct NavigationRow {
+  const char* from;
+  void (*enter)();
+  const char* button;
+  std::vector<std::string> steps;  // "stop", "click", "camera", host method names
+  const char* target;
+};
+
+std::vector<std::string> stepsOf(const std::vector<nlohmann::json>& trace) {
+  std::vector<std::string> out;
+  for (const auto& e : trace) {
+    if (e["kind"] == "effects-stopped") out.push_back("stop");
+    if (e["kind"] == "effect") out.push_back(e["file"] == "buttonclick12.mp3" ? "click" : std::string(e["file"]));
+    if (e["kind"] == "host") out.push_back(e["method"]);
+  }
+  return out;
+}
+
+class Navigation : public GameFixture, public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(Navigation, EveryButtonGoesWhereTheDaySays) {
+  const NavigationRow rows[] = {
+      {"MainMenu", SceneManager::OnMainMenu, "BT_Play_1_1-ipad.png", {"click"}, "Bath"},
+      {"Bath", SceneManager::OnBath, "BT_Back_2_1-ipad.png", {"stop", "click", "IntertialCall"}, "MainMenu"},
+      {"Bath", SceneManager::OnBath, "BT_Next_1_1-ipad.png", {"stop", "click"}, "Dressup"},
+      {"Dressup", SceneManager::OnDressup, "BT_Back_2_1-ipad.png", {"IntertialCall", "stop", "click"}, "Bath"},
+      {"Dressup", SceneManager::OnDressup, "BT_Next_1_1-ipad.png", {"stop", "click"}, "Eat"},
+      {"Eat", SceneManager::OnEat, "BT_Back_2_1-ipad.png", {"stop", "click", "IntertialCall"}, "Dressup"},
+      {"Eat", SceneManager::OnEat, "BT_Next_1_1-ipad.png", {"stop", "click"}, "Play"},
+      {"Play", SceneManager::OnPlay, "BT_Back_2_1-ipad.png", {"stop", "click", "IntertialCall"}, "Eat"},
+      {"Play", SceneManager::OnPlay, "BT_Next_1_1-ipad.png", {"stop", "click"}, "Sleep"},
+      {"Sleep", SceneManager::OnSleep, "BT_Back_2_1-ipad.png", {"stop", "click", "IntertialCall"}, "Play"},
+      {"Sleep", SceneManager::OnSleep, "BT_Next_1_1-ipad.png", {"stop", "click"}, "Lose"},
+      {"Lose", SceneManager::OnLose, "BT_Back_2_1-ipad.png", {"stop", "click", "IntertialCall"}, "Sleep"},
+      {"Lose", SceneManager::OnLose, "L_BT_Home-ipad.png", {"stop", "click", "IntertialCall_Video"}, "MainMenu"},
+      {"Lose", SceneManager::OnLose, "L_BT_Camera-ipad.png", {"stop", "Camera.mp3", "TakeCamera"}, "Certificate"},
+      {"Certificate", SceneManager::OnCertificate, "L_BT_Home-ipad.png", {"click", "IntertialCall_Video"}, "MainMenu"},
+  };
+  launch(GetParam().first, GetParam().second);
+  for (const NavigationRow& row : rows) {
+    SCOPED_TRACE(std::string(row.from) + " via " + row.button);
+    row.enter();
+    play("wait 1.2");  // past the certificate's intro
+    ASSERT_EQ(scenes().back(), row.from);
+    clearTrace();
+    play(std::string("tap @") + row.button + "\nwait 0.2");
+    std::vector<std::string> steps = stepsOf(trace);
+    // Scenes may play their own sounds after arriving; compare the button's part.
+    steps.resize(std::min(steps.size(), row.steps.size()));
+    EXPECT_EQ(steps, row.steps);
+    ASSERT_FALSE(scenes().empty());
+    EXPECT_EQ(scenes().back(), row.target);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, Navigation,
+                         ::testing::Values(std::make_pair(1024, 768), std::make_pair(1136, 640)),
+                         [](const auto& info) {
+                           return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
+
+TEST_F(Shell, ASecondVisitBuildsAFreshScene) {
+  launch();
+  SceneManager::OnBath();
+  play("wait 0.1\ntap 20 20");  // leaves its mark in the first visit's touchPoint
+  EXPECT_FLOAT_EQ(scene<GameLayer>()->getTouchPoint().x, 20);
+  play("tap @BT_Next_1_1-ipad.png\nwait 0.1\ntap @BT_Back_2_1-ipad.png\nwait 0.1");
+  EXPECT_EQ(scenes().back(), "Bath");
+  EXPECT_EQ(scene<GameLayer>()->getTouchPoint(), engine::Vec2(0, 0));
+}
+
+TEST_F(Shell, AFactoryThatFailsKeepsTheCurrentScene) {
+  launch();
+  clearTrace();
+  SceneManager::go(nullptr);
+  play("wait 0.1");
+  EXPECT_TRUE(scenes().empty());
+  EXPECT_NE(scene<GameLayer>(), nullptr);
+  EXPECT_EQ(logLines().front(), "SceneManager: the next scene could not be built; the current scene stays");
+}
+
+}  // namespace

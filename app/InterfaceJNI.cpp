@@ -126,6 +126,8 @@ void callHost(Call which) {
   const HostCall& call = kHostCalls[which];
   JavaVM* vm = engine::getJavaVM();
   if (!vm) {
+    // The game still asked: the trace shows the request even without a host.
+    engine::trace::event("host", {{"method", call.method}});
     engine::log("No Java host: %s skipped", call.method);
     return;
   }

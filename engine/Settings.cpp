@@ -234,7 +234,7 @@ bool Settings::set(const std::string& key, const Value& value) {
 
 std::string Settings::serialize() {
   pugi::xml_document fresh;
-  newerDocument_.reset(); pugi::xml_document& document = fresh;
+  pugi::xml_document& document = newerDocument_ ? *newerDocument_ : fresh;
   pugi::xml_node root;
   if (newerDocument_) {
     root = document.document_element();

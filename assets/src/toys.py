@@ -112,7 +112,7 @@ def snake(doc, x, y, s, ph):
     hx, hy = pts[-1]
     p += [ellipse(hx + 12, hy - 4, 20, 16, "#8fdcaa", sw=3), circle(hx + 14, hy - 10, 4, EYE, sw=0),
           circle(hx + 15, hy - 11, 1.5, WHITE, sw=0), path("M%s %s l10 2 l4 -4 M%s %s l4 4" % (
-              f(hx + 30), f(hy - 2), f(hx + 40), f(hy), f(hx + 40)), stroke="#ff6b8a", sw=2.2),
+              f(hx + 30), f(hy - 2), f(hx + 40), f(hy)), stroke="#ff6b8a", sw=2.2),
           ellipse(hx + 8, hy + 2, 4, 2.5, BLUSH, sw=0)]
     return g(p, transform=tr(x, y, 0, s))
 

@@ -205,7 +205,9 @@ TEST_P(EachOperation, ThrowingHostIsLoggedAndTheNextCallWorks) {
 
 TEST_P(EachOperation, WithoutAVmLogsOneLineAndReturns) {
   JavaVMScope scope(nullptr);
-  EXPECT_EQ(record(op().run), Lines{"No Java host: " + std::string(op().name) + " skipped"});
+  // The request still reaches the trace, so runs without a host show what was asked.
+  EXPECT_EQ(record(op().run), (Lines{"[host " + std::string(op().name) + "]",
+                                     "No Java host: " + std::string(op().name) + " skipped"}));
 }
 
 // A VM whose attach always fails, as when the VM is shutting down.

@@ -898,6 +898,51 @@ TEST_F(ParticleDrawTest, ParticlesAreDrawnWhereTheyAreInOneBatch) {
   EXPECT_LT(redAt(rgba, 16, 48), 10);
 }
 
+// "halves.png" is red on top, blue below: where red ends up shows how a particle is
+// turned, and whether the picture is upright.
+TEST_F(ParticleDrawTest, ParticlesTurnClockwiseAndWithTheSpaceTheyLiveIn) {
+  struct Case {
+    const char* name;
+    ParticlePositionType type;
+    float particleRotation;
+    float emitterRotationAtBirth;
+    float emitterRotationAfter;
+    Vec2 redAt;  // offsets from the emitter, y up
+    Vec2 blueAt;
+  } cases[] = {
+      {"upright", ParticlePositionType::Free, 0, 0, 0, {0, 5}, {0, -5}},
+      {"turned 90 degrees clockwise", ParticlePositionType::Free, 90, 0, 0, {5, 0}, {-5, 0}},
+      {"turned -90 degrees", ParticlePositionType::Free, -90, 0, 0, {-5, 0}, {5, 0}},
+      {"free: keeps the emitter's turn at birth", ParticlePositionType::Free, 0, 90, 0, {5, 0}, {-5, 0}},
+      {"relative: turns with the emitter", ParticlePositionType::Relative, 0, 90, 0, {0, 5}, {0, -5}},
+      {"relative: turned emitter", ParticlePositionType::Relative, 0, 0, 90, {5, 0}, {-5, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmitterDef def = stillDef(20.0f, 1, 10.0f);
+    def.textureName = "particles/halves.png";
+    def.startSize = 16;
+    def.positionType = c.type;
+    def.rotationStart = def.rotationEnd = c.particleRotation;
+    RefPtr<Node> root(Node::create());
+    ParticleSystem* system = ParticleSystem::createWithDef(def);
+    system->setPosition(32, 32);
+    system->setRotation(c.emitterRotationAtBirth);
+    root->addChild(system);
+    system->update(0.05f);
+    ASSERT_EQ(system->getParticleCount(), 1u);
+    system->setRotation(c.emitterRotationAfter);
+    std::vector<uint8_t> rgba = frame(root.get());
+    auto pixel = [&](Vec2 offset) {
+      size_t at = (static_cast<size_t>(kSize - 1 - (32 + static_cast<int>(offset.y))) * kSize +
+                   static_cast<size_t>(32 + static_cast<int>(offset.x))) * 4;
+      return std::vector<int>{rgba[at], rgba[at + 1], rgba[at + 2]};
+    };
+    EXPECT_EQ(pixel(c.redAt), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(pixel(c.blueAt), (std::vector<int>{0, 0, 255}));
+  }
+}
+
 TEST_F(ParticleDrawTest, NothingToDraw) {
   struct Case {
     const char* name;

@@ -1,0 +1,353 @@
+#!/usr/bin/env python3
+"""Build Twin Day's pictures, sounds and particle descriptions from their text sources.
+
+    build_assets.py --out DIR pictures|sounds|particles|verify [--stamp FILE]
+
+The manifest (assets/manifest.tsv) names every file the game opens with its kind
+and pixel size. Pictures are drawn as SVG by assets/src/recipes.py and rendered
+with rsvg-convert (JPEGs: rendered to PNG first, then ImageMagick); sounds are
+synthesised with sox and encoded with lame; particle descriptions are written
+as plist XML. A file of the same name in assets/override/ replaces the built one.
+'verify' checks that every manifest file exists with its manifest size and that
+pictures of one group share a size; any problem fails with the file's name.
+"""
+
+import argparse
+import concurrent.futures as cf
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+ASSETS = os.path.join(ROOT, "assets")
+SRC = os.path.join(ASSETS, "src")
+KINDS = {"picture": (".png", ".jpg"), "sound": (".mp3",), "particle": (".plist",)}
+COLUMNS = ["name", "kind", "width", "height", "scenes", "role", "group"]
+
+
+class AssetError(Exception):
+    pass
+
+
+# ---- manifest -------------------------------------------------------------------
+
+class Row:
+    def __init__(self, name, kind, width, height, scenes, role, group, line):
+        self.name, self.kind, self.width, self.height = name, kind, width, height
+        self.scenes, self.role, self.group, self.line = scenes, role, group, line
+
+    @property
+    def size(self):
+        return (self.width, self.height)
+
+
+def read_manifest(path):
+    """Parse and check the manifest; raises AssetError naming the line on bad input."""
+    try:
+        with open(path, encoding="utf-8") as fh:
+            lines = fh.read().splitlines()
+    except OSError as e:
+        raise AssetError("cannot read manifest %s: %s" % (path, e.strerror))
+    rows, seen, header = [], {}, None
+    for n, raw in enumerate(lines, 1):
+        if not raw.strip() or raw.startswith("#"):
+            continue
+        cols = raw.split("\t")
+        where = "%s:%d" % (path, n)
+        if header is None:
+            if cols[:len(COLUMNS)] != COLUMNS:
+                raise AssetError("%s: header must start with %s" % (where, "\\t".join(COLUMNS)))
+            header = cols
+            continue
+        if len(cols) < len(COLUMNS):
+            cols += [""] * (len(COLUMNS) - len(cols))
+        if len(cols) > len(header):
+            raise AssetError("%s: %d columns, expected %d" % (where, len(cols), len(header)))
+        name, kind, w, h, scenes, role, group = cols[:7]
+        if not name or name != name.strip():
+            raise AssetError("%s: empty name or blanks around it: %r" % (where, name))
+        if kind not in KINDS:
+            raise AssetError("%s: %s: unknown kind %r (picture, sound or particle)" % (where, name, kind))
+        if not name.endswith(KINDS[kind]):
+            raise AssetError("%s: %s: a %s must end in %s" % (where, name, kind, " or ".join(KINDS[kind])))
+        if name in seen:
+            raise AssetError("%s: %s listed twice (first on line %d)" % (where, name, seen[name]))
+        seen[name] = n
+        if kind == "picture":
+            try:
+                w, h = int(w), int(h)
+            except ValueError:
+                raise AssetError("%s: %s: picture needs a whole-number width and height, got %r x %r"
+                                 % (where, name, w, h))
+            if w <= 0 or h <= 0 or w > 4096 or h > 4096:
+                raise AssetError("%s: %s: size %d x %d out of range" % (where, name, w, h))
+        else:
+            if w or h:
+                raise AssetError("%s: %s: a %s has no pixel size" % (where, name, kind))
+            w = h = None
+        if not scenes:
+            raise AssetError("%s: %s: no scene named" % (where, name))
+        rows.append(Row(name, kind, w, h, scenes, role, group, n))
+    if header is None:
+        raise AssetError("%s: no header line" % path)
+    check_groups(rows)
+    return rows
+
+
+def check_groups(rows, sizes=None):
+    """Pictures of one group must share one size (manifest sizes, or measured ones)."""
+    groups = {}
+    for r in rows:
+        if r.kind == "picture" and r.group:
+            groups.setdefault(r.group, []).append(r)
+    for gname, members in sorted(groups.items()):
+        got = {}
+        for r in members:
+            got.setdefault(sizes[r.name] if sizes else r.size, []).append(r.name)
+        if len(got) > 1:
+            desc = "; ".join("%dx%d: %s" % (s[0], s[1], ", ".join(n)) for s, n in sorted(got.items()))
+            raise AssetError("group %s mixes sizes: %s" % (gname, desc))
+
+
+# ---- measuring pictures ------------------------------------------------------------
+
+def image_size(path):
+    """Pixel size of a PNG or JPEG, read from its header; AssetError for anything else."""
+    with open(path, "rb") as fh:
+        head = fh.read(26)
+        if head[:8] == b"\x89PNG\r\n\x1a\n" and head[12:16] == b"IHDR":
+            return struct.unpack(">II", head[16:24])
+        if head[:2] == b"\xff\xd8":
+            fh.seek(2)
+            while True:
+                marker = fh.read(2)
+                if len(marker) < 2 or marker[0] != 0xFF:
+                    break
+                if marker[1] in (0xD8, 0x01) or 0xD0 <= marker[1] <= 0xD7:
+                    continue
+                ln = struct.unpack(">H", fh.read(2))[0]
+                if marker[1] in (0xC0, 0xC1, 0xC2, 0xC3, 0xC5, 0xC6, 0xC7, 0xC9, 0xCA, 0xCB, 0xCD, 0xCE, 0xCF):
+                    data = fh.read(5)
+                    h, w = struct.unpack(">HH", data[1:5])
+                    return (w, h)
+                fh.seek(ln - 2, 1)
+    raise AssetError("%s: not a PNG or JPEG picture" % path)
+
+
+def verify(rows, out):
+    problems = []
+    sizes = {}
+    for r in rows:
+        p = os.path.join(out, r.name)
+        if not os.path.isfile(p) or os.path.getsize(p) == 0:
+            problems.append("%s: missing (manifest line %d)" % (r.name, r.line))
+            continue
+        if r.kind == "picture":
+            try:
+                sizes[r.name] = tuple(image_size(p))
+            except AssetError as e:
+                problems.append(str(e))
+                continue
+            if r.name.endswith(".jpg") != (open(p, "rb").read(2) == b"\xff\xd8"):
+                problems.append("%s: file type does not match its name" % r.name)
+            if sizes[r.name] != r.size:
+                problems.append("%s: is %dx%d, manifest says %dx%d" % (r.name, sizes[r.name][0], sizes[r.name][1],
+                                                                        r.width, r.height))
+        elif r.kind == "particle":
+            tex = particle_texture(p)
+            if tex and not any(x.name == tex for x in rows):
+                problems.append("%s: texture %s is not in the manifest" % (r.name, tex))
+        elif r.kind == "sound":
+            with open(p, "rb") as fh:
+                head = fh.read(3)
+            if head != b"ID3" and not (head[0] == 0xFF and head[1] & 0xE0 == 0xE0):
+                problems.append("%s: not an MP3 file" % r.name)
+    if not problems:
+        try:
+            check_groups([r for r in rows if r.name in sizes], sizes)
+        except AssetError as e:
+            problems.append(str(e))
+    if problems:
+        raise AssetError("asset check failed:\n  " + "\n  ".join(problems))
+
+
+def particle_texture(path):
+    import xml.etree.ElementTree as ET
+    try:
+        root = ET.parse(path).getroot()
+    except ET.ParseError as e:
+        raise AssetError("%s: not valid XML: %s" % (path, e))
+    d = root.find("dict")
+    if d is None:
+        raise AssetError("%s: no <dict> in the plist" % path)
+    items = list(d)
+    for k, v in zip(items[::2], items[1::2]):
+        if k.text == "textureFileName":
+            return v.text
+    raise AssetError("%s: no textureFileName" % path)
+
+
+# ---- building ------------------------------------------------------------------------
+
+def run(cmd, what):
+    try:
+        res = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    except FileNotFoundError:
+        raise AssetError("%s: program %s not found (is it installed?)" % (what, cmd[0]))
+    if res.returncode != 0:
+        raise AssetError("%s: %s failed (%d): %s" % (what, os.path.basename(cmd[0]), res.returncode,
+                                                   res.stderr.decode(errors="replace").strip()[-400:]))
+    return res
+
+
+def tool(name):
+    # prefer the system's real ImageMagick over wrappers earlier on PATH
+    if name == "convert" and os.access("/usr/bin/convert", os.X_OK):
+        return "/usr/bin/convert"
+    found = shutil.which(name)
+    if not found:
+        raise AssetError("program %s not found; install the asset tools (see assets/CMakeLists.txt)" % name)
+    return found
+
+
+def run_all(fn, rows, jobs):
+    """Run fn over rows on a thread pool; report every failure, not just the first."""
+    errors = []
+    with cf.ThreadPoolExecutor(max_workers=jobs) as ex:
+        futs = {ex.submit(fn, r): r for r in rows}
+        for fut in cf.as_completed(futs):
+            try:
+                fut.result()
+            except AssetError as e:
+                errors.append(str(e))
+    if errors:
+        raise AssetError("\n  ".join(sorted(errors)))
+
+
+def overrides():
+    d = os.path.join(ASSETS, "override")
+    return {n: os.path.join(d, n) for n in os.listdir(d)} if os.path.isdir(d) else {}
+
+
+def build_pictures(rows, out, tmp, jobs, only=None):
+    sys.path.insert(0, SRC)
+    import recipes
+    from svg import Doc
+    pics = [r for r in rows if r.kind == "picture"]
+    names = {r.name for r in pics}
+    extra = sorted(set(recipes.PICTURES) - names)
+    missing = sorted(names - set(recipes.PICTURES))
+    if missing:
+        raise AssetError("no drawing for: " + ", ".join(missing))
+    if extra:
+        raise AssetError("drawings not in the manifest: " + ", ".join(extra))
+    over = overrides()
+    rsvg, convert = tool("rsvg-convert"), tool("convert")
+
+    def one(r):
+        dest = os.path.join(out, r.name)
+        if r.name in over:
+            shutil.copyfile(over[r.name], dest)
+            return
+        doc = Doc(r.width, r.height)
+        try:
+            recipes.PICTURES[r.name](doc)
+        except Exception as e:     # a drawing bug: say which picture and where
+            import traceback
+            tb = traceback.extract_tb(e.__traceback__)[-1]
+            raise AssetError("%s: drawing failed at %s:%d: %s: %s" % (r.name, os.path.basename(tb.filename),
+                                                                     tb.lineno, type(e).__name__, e))
+        svg_path = os.path.join(tmp, r.name + ".svg")
+        with open(svg_path, "w", encoding="utf-8") as fh:
+            fh.write(doc.svg())
+        png = dest if r.name.endswith(".png") else os.path.join(tmp, r.name + ".png")
+        run([rsvg, "-w", str(r.width), "-h", str(r.height), "-o", png, svg_path], r.name)
+        if r.name.endswith(".jpg"):
+            run([convert, png, "-background", "white", "-flatten", "-strip", "-quality", "90",
+                 "-sampling-factor", "4:2:0", dest], r.name)
+
+    todo = [r for r in pics if not only or r.name in only]
+    run_all(one, todo, jobs)
+
+
+def build_sounds(rows, out, tmp, jobs, only=None):
+    sys.path.insert(0, SRC)
+    import sounds
+    wanted = [r for r in rows if r.kind == "sound" and (not only or r.name in only)]
+    missing = sorted({r.name for r in rows if r.kind == "sound"} - set(sounds.SOUNDS))
+    if missing:
+        raise AssetError("no recipe for sounds: " + ", ".join(missing))
+    over = overrides()
+    tools = {"sox": tool("sox"), "lame": tool("lame"), "espeak-ng": shutil.which("espeak-ng")}
+
+    def one(r):
+        dest = os.path.join(out, r.name)
+        if r.name in over:
+            shutil.copyfile(over[r.name], dest)
+            return
+        sounds.build(r.name, dest, tmp, tools, run)
+
+    run_all(one, wanted, jobs)
+
+
+def build_particles(rows, out, tmp, jobs, only=None):
+    sys.path.insert(0, SRC)
+    import particles
+    over = overrides()
+    for r in rows:
+        if r.kind != "particle" or (only and r.name not in only):
+            continue
+        dest = os.path.join(out, r.name)
+        if r.name in over:
+            shutil.copyfile(over[r.name], dest)
+            continue
+        if r.name not in particles.EMITTERS:
+            raise AssetError("no description for particle file %s" % r.name)
+        with open(dest, "w", encoding="utf-8") as fh:
+            fh.write(particles.plist(particles.EMITTERS[r.name]))
+
+
+def main(argv=None):
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("step", choices=["pictures", "sounds", "particles", "verify", "all"])
+    ap.add_argument("--out", required=True, help="folder the game loads its assets from")
+    ap.add_argument("--manifest", default=os.path.join(ASSETS, "manifest.tsv"))
+    ap.add_argument("--stamp", help="file to touch when the step succeeded")
+    ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    ap.add_argument("--only", nargs="*", help="build only these names")
+    ap.add_argument("--keep-svg", help="leave the generated SVG sources in this folder")
+    a = ap.parse_args(argv)
+    try:
+        rows = read_manifest(a.manifest)
+        os.makedirs(a.out, exist_ok=True)
+        tmp = a.keep_svg or tempfile.mkdtemp(prefix="twinday-assets-")
+        os.makedirs(tmp, exist_ok=True)
+        try:
+            steps = ["pictures", "sounds", "particles", "verify"] if a.step == "all" else [a.step]
+            for step in steps:
+                if step == "pictures":
+                    build_pictures(rows, a.out, tmp, a.jobs, a.only)
+                elif step == "sounds":
+                    build_sounds(rows, a.out, tmp, a.jobs, a.only)
+                elif step == "particles":
+                    build_particles(rows, a.out, tmp, a.jobs, a.only)
+                else:
+                    verify(rows, a.out)
+        finally:
+            if not a.keep_svg:
+                shutil.rmtree(tmp, ignore_errors=True)
+    except AssetError as e:
+        print("twinday assets: error: %s" % e, file=sys.stderr)
+        return 1
+    if a.stamp:
+        with open(a.stamp, "w") as fh:
+            fh.write("ok\n")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

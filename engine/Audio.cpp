@@ -292,7 +292,7 @@ void Audio::stopEffect(unsigned id) {
 
 void Audio::stopAllEffects() {
   trace::event("effects-stopped");
- 
+  if (hasDevice_) Mix_HaltChannel(-1);
   std::fill(channelIds_.begin(), channelIds_.end(), 0u);
 }
 

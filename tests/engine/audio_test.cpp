@@ -60,6 +60,7 @@ struct Mode {
   const char* name;
   bool withDevice;
 };
+void PrintTo(const Mode& m, std::ostream* os) { *os << m.name; }
 const Mode kModes[] = {{"DummyDevice", true}, {"Silent", false}};
 
 class AudioModeTest : public AudioTestBase, public ::testing::WithParamInterface<Mode> {

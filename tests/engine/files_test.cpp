@@ -41,6 +41,8 @@ struct LookupCase {
   std::string expectedFolder;  // "override", "built" or "" (not found / refused)
 };
 
+void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.name; }
+
 const LookupCase kLookupCases[] = {
     {"OverrideWinsOverBuilt", {"a.png"}, {"a.png"}, {}, "a.png", "override"},
     {"FallsBackToBuilt", {"b.png"}, {"a.png"}, {}, "a.png", "built"},
@@ -122,6 +124,8 @@ struct DefaultPathCase {
   const char* home;
   std::string expectedUnderTemp;  // expected path relative to the temp folder
 };
+
+void PrintTo(const DefaultPathCase& c, std::ostream* os) { *os << c.name; }
 
 const DefaultPathCase kDefaultPathCases[] = {
     {"XdgDataHome", "@/xdg", "@/home", "/xdg/twinday/"},
@@ -251,6 +255,8 @@ struct FailedWriteCase {
   bool writerGivesUp;
   std::string expectedInLog;
 };
+
+void PrintTo(const FailedWriteCase& c, std::ostream* os) { *os << c.name; }
 
 const FailedWriteCase kFailedWriteCases[] = {
     {"DiskFull", true, false, "No space left on device"},

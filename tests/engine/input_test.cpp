@@ -79,10 +79,10 @@ TEST_F(InputTest, ATouchBelongsToTheButtonItBeganOnOrElseToTheListener) {
   const RouteCase cases[] = {
       {"tap on the button", none, {onButton, onButton}, 1, ""},
       {"tap on the button's edge", none, {onEdge, onEdge}, 1, ""},
-      {"released outside the button", none, {onButton, beside}, 0, ""},
-      {"out and back in before release", none, {onButton, beside, onButton}, 1, ""},
+      {"released outside the button", none, {onButton, beside, beside}, 0, ""},
+      {"out and back in before release", none, {onButton, beside, onButton, onButton}, 1, ""},
       {"tap just beside the button", none, {nearBeside, nearBeside}, 0, "began:0 ended:0"},
-      {"began beside, released on the button", none, {beside, onButton}, 0, "began:0 moved:0 ended:0"},
+      {"began beside, released on the button", none, {beside, onButton, onButton}, 0, "began:0 moved:0 ended:0"},
       {"hidden menu takes none", [](InputTest& t) { t.menu->setVisible(false); }, {onButton, onButton}, 0,
        "began:0 ended:0"},
       {"menu under a hidden node takes none", [](InputTest& t) { t.menuHolder->setVisible(false); },
@@ -103,7 +103,6 @@ TEST_F(InputTest, ATouchBelongsToTheButtonItBeganOnOrElseToTheListener) {
     c.setup(*this);
     for (size_t i = 0; i < c.path.size(); ++i) {
       TouchPhase phase = i == 0 ? TouchPhase::Began : i + 1 == c.path.size() ? TouchPhase::Ended : TouchPhase::Moved;
-      if (i + 1 == c.path.size() && c.path.size() == 2 && !(c.path[0] == c.path[1])) touch(TouchPhase::Moved, c.path[i]);
       touch(phase, c.path[i]);
     }
     EXPECT_EQ(presses, c.presses) << c.name;

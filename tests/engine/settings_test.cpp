@@ -104,6 +104,8 @@ struct BadFileCase {
   std::map<std::string, int> keptIntegers;  // what can still be read
 };
 
+void PrintTo(const BadFileCase& c, std::ostream* os) { *os << c.name; }
+
 const std::string kHeader = "<?xml version=\"1.0\"?>\n";
 const std::string kGood =
     kHeader + "<settings version=\"1\">\n  <int key=\"a\" value=\"3\"/>\n"

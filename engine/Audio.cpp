@@ -47,7 +47,7 @@ bool Audio::init() {
     }
     ownsAudioSubsystem_ = true;
   }
-  // Silent mode hangs on this call alone: without a device every load fails too.
+  // Silent mode is decided by this call alone: without a device every load fails too.
   if (Mix_OpenAudio(kFrequency, AUDIO_S16SYS, 2, kChunkFrames) != 0) {
     log("audio: no audio device (%s); sounds are silent", Mix_GetError());
     if (ownsAudioSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -42,7 +42,6 @@
 
 namespace engine {
 
-
 struct Color4F {
   float r = 1.0f;
   float g = 1.0f;
@@ -66,7 +65,7 @@ struct EmitterDef {
   EmitterMode mode = EmitterMode::Gravity;
   ParticlePositionType positionType = ParticlePositionType::Free;
   BlendMode blend = BlendMode::Alpha;
-  std::string textureName;           // through the texture cache; empty = plain squares
+  std::string textureName;           // through the texture cache; empty or missing = placeholder
 
   Vec2 sourcePosition;               // the emitter node's initial position in its parent
   Vec2 sourcePositionVariance;       // birth point = emitter origin ± this (per axis)
@@ -122,8 +121,13 @@ bool parseEmitterDef(const std::string& xml, EmitterDef& out, std::string& error
 
 class ParticleSystem : public Node {
  public:
-  // From a particle description found through FileUtils. Never null; see the header.
+  // From a particle description found through FileUtils (its texture is looked for
+  // next to it first, then through the search path). Never null: a missing or
+  // malformed file gives an empty emitter and one log line; each corrected key
+  // logs one line. Auto-released, like every node.
   static ParticleSystem* create(const std::string& plistName);
+  // From a definition made in code. Fields out of range are clamped and logged (named
+  // by their plist keys); `name` is what getPictureName() and those lines show.
   static ParticleSystem* createWithDef(const EmitterDef& def, const std::string& name = {});
   ~ParticleSystem() override;
 
@@ -149,7 +153,7 @@ class ParticleSystem : public Node {
   bool isAutoRemoveOnFinish() const { return autoRemove_; }
 
   BlendMode getBlendMode() const { return def_.blend; }
-  // The texture particles show (null for plain squares, or before the renderer opened).
+  // The texture particles show; null until a renderer exists (it loads on first draw).
   Texture* getTexture() const { return texture_.get(); }
 
   // A living particle as drawn: position in the space it lives in (the parent's for

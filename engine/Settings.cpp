@@ -160,6 +160,9 @@ bool Settings::load() {
         path.c_str(), problem.c_str(), values_.size(),
         aside.empty() ? "could not move it aside: " : "moved it to ",
         aside.empty() ? files.getLastError().c_str() : aside.c_str());
+    // What could be saved from the old file is written back by the next flush (or at
+    // exit), so it does not depend on the evidence file.
+    dirty_ = !values_.empty();
     return false;
   }
   if (version > kFormatVersion) {

@@ -14,9 +14,10 @@
 // Bad files never crash and never lose data:
 //   - missing: defaults, silently;
 //   - unreadable, empty, truncated, garbage, wrong root, bad version or bad entries:
-//     exactly one log line, every entry that could still be read is kept, and the file
-//     is moved aside to "settings.xml.corrupt" (".corrupt.2", … when that exists) so
-//     the next flush cannot destroy the evidence;
+//     exactly one log line, every entry that could still be read is kept (and counts as
+//     unsaved, so the next flush writes it back), and the file is moved aside to
+//     "settings.xml.corrupt" (".corrupt.2", … when that exists) so the next flush
+//     cannot destroy the evidence;
 //   - a newer format version than ours: one log line, the keys we know are read, and
 //     flush updates those keys in the file while keeping its version and everything
 //     else in it.

@@ -2,24 +2,58 @@
 
 #include "app/InterfaceJNI.h"
 #include "app/SceneManager.h"
+#include "engine/Log.h"
+#include "engine/RenderTexture.h"
+#include "scenes/Certificate.h"
 
 using namespace engine;
 
+namespace {
+
+// The scene's pictures in the order they are made. The twins (z 10) lie above the
+// beds; the beds, added after the background with the same z 0, above it.
+struct Placement {
+  Sprite* Lose::*field;
+  const char* picture;
+  Vec2 design;
+  int z;
+};
+
+}  // namespace
+
 bool Lose::init() {
   if (!initCommon()) return false;
+
   backgroundSprite = addBackground("Pg_8_BG_1_1-ipad.jpg");
+  sleepingGirlSprite = addSprite("Sleeaping_Girls_1_1-ipad.png", Vec2(325, 330), scaleMin, 10);
+  sleepingBoySprite = addSprite("Sleeping_Boy_1_1-ipad.png", Vec2(700, 330), scaleMin, 10);
+  leftBedSprite = addSprite("Bed_1_1-ipad.png", Vec2(280, 190), scaleMin, 0);
+  rightBedSprite = addSprite("Bed_2_1-ipad.png", Vec2(640, 190), scaleMin, 0);
+
   backButton = makeButton("BT_Back_2_1-ipad.png", &Lose::OnBack);
-  cameraButton = makeButton("L_BT_Camera-ipad.png", &Lose::OnNext);
-  homeButton = makeButton("L_BT_Home-ipad.png", &Lose::OnHome);
   backButton->setPosition(GetPosition(125, 640));
+  backButton->setScale(scaleMin);
+  cameraButton = makeButton("L_BT_Camera-ipad.png", &Lose::OnNext);
   cameraButton->setPosition(GetPosition(945, 70));
+  cameraButton->setScale(scaleMin);
+  homeButton = makeButton("L_BT_Home-ipad.png", &Lose::OnHome);
   homeButton->setPosition(GetPosition(945, 200));
-  for (MenuItemImage* button : {backButton, cameraButton, homeButton}) button->setScale(scaleMin);
+  homeButton->setScale(scaleMin);
+
+  // Added last at z 0: above the background and the beds, below the twins.
   buttonMenu = Menu::create({backButton, cameraButton, homeButton});
   buttonMenu->setPosition(0, 0);
   addChild(buttonMenu, 0);
+
+  // Each button pulses with its own pair of actions; 0.9 × scaleMin is a double product.
+  cameraButton->runAction(makePulse(float(scaleMin * 0.9), scaleMin));
+  homeButton->runAction(makePulse(float(scaleMin * 0.9), scaleMin));
   return true;
 }
+
+// Moved and ended work out the point like began does, and ignore it.
+void Lose::onTouchesMoved(const std::vector<Touch*>& touches, Event*) { (void)touchLocation(touches); }
+void Lose::onTouchesEnded(const std::vector<Touch*>& touches, Event*) { (void)touchLocation(touches); }
 
 void Lose::OnBack(Ref*) {
   stopEffects();
@@ -37,11 +71,44 @@ void Lose::OnHome(Ref*) {
 
 void Lose::OnNext(Ref*) {
   stopEffects();
-  playSound("Camera.mp3");
+  playSound("Camera.mp3");  // the shutter instead of the click
+  ImageGenerate1();
+  // A second press within 0.05 s captures again but adds no second OnNext_Click.
   scheduleOnce([this](float) { OnNext_Click(); }, 0.05f, "OnNext_Click");
 }
 
+void Lose::ImageGenerate1() {
+  RenderTexture* texture =
+      RenderTexture::create(static_cast<int>(winSize.width), static_cast<int>(winSize.height));
+  if (!texture) {
+    log("Lose: no off-screen picture to take the photo with; no photo this time");
+    return;
+  }
+  // Hidden only while the scene is drawn, so the buttons never leave the screen.
+  buttonMenu->setVisible(false);
+  texture->begin();
+  getParent()->visit();
+  texture->end();
+  buttonMenu->setVisible(true);
+  // The file is written after this frame's draw; the layer is kept alive until then.
+  RefPtr<Lose> self(this);
+  texture->saveToFile(kCaptureFileName, true, [self](bool ok, const std::string& path) {
+    if (ok)
+      self->photoWritten = true;
+    else
+      log("Lose: the photo %s could not be written", path.c_str());
+  });
+}
+
 void Lose::OnNext_Click() {
-  InterfaceJNI::TakeCamera();
+  // Only a photo that reached the disk goes to the host, which keeps every photo.
+  if (photoWritten)
+    InterfaceJNI::TakeCamera();
+  else
+    log("Lose: no photo was written; the host is not asked to keep one");
+  // The day goes on either way; the certificate shows its placeholder for a lost photo
+  // rather than an older one left on disk.
+  Certificate::setNextPhotoMissing(!photoWritten);
   SceneManager::OnCertificate();
+  Certificate::setNextPhotoMissing(false);
 }

@@ -1,7 +1,24 @@
-// Lose — the photo scene: the twins asleep, the camera, Home and Back.
+// Lose — the photo scene: the twins asleep in their beds, the camera, Home and Back.
+//
+// The camera button takes the photo: ImageGenerate1() draws the running scene once,
+// with the button menu hidden, into an off-screen texture and saves it as the capture
+// file — "screeshot.png" in the writable directory, window-sized, PNG with alpha, the
+// same name for every photo. The engine writes the file after the frame is drawn
+// (temp file and rename, so it is never half-written); 0.05 s later OnNext_Click tells
+// the host about the photo and opens the certificate. Back and Home still work in
+// between; leaving first drops the pending OnNext_Click with the scene.
+//
+// A capture that could not be written (no render texture, unwritable directory, full
+// disk) is logged and not handed to the host, and the certificate is told to show its
+// friendly picture instead of whatever older photo is on disk; the day still goes on
+// to the certificate, so the child is never stuck on this screen.
+// Design points on the 1024 × 768 canvas. Main thread only.
 #pragma once
 
 #include "app/GameLayer.h"
+
+// The capture file, in the writable directory; written here and by the certificate.
+inline constexpr const char* kCaptureFileName = "screeshot.png";
 
 class Lose : public GameLayer {
  public:
@@ -9,12 +26,27 @@ class Lose : public GameLayer {
   bool init() override;
 
   void OnBack(engine::Ref* sender) override;
-  void OnNext(engine::Ref* sender) override;
+  void OnNext(engine::Ref* sender) override;  // the camera button
   void OnHome(engine::Ref* sender);
+  void ImageGenerate1();
   void OnNext_Click();
+
+  // Tests: a capture of this visit has been written to the capture file.
+  bool isPhotoWritten() const { return photoWritten; }
+
+ protected:
+  void onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+  void onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
 
  private:
   engine::MenuItemImage* cameraButton = nullptr;
   engine::MenuItemImage* homeButton = nullptr;
   engine::Sprite* backgroundSprite = nullptr;
+  engine::Sprite* sleepingGirlSprite = nullptr;
+  engine::Sprite* sleepingBoySprite = nullptr;
+  engine::Sprite* leftBedSprite = nullptr;
+  engine::Sprite* rightBedSprite = nullptr;
+  // Set once any capture of this visit reached the disk. Captures never damage the
+  // file, so after a later failed one the file still holds this visit's photo.
+  bool photoWritten = false;
 };

@@ -188,15 +188,13 @@ def night_room(doc, photo=False):
         y = 200 + (i * 83) % 550
         doc.add(soft_star(doc, r.x(x), r.y(y), (5 + (i % 4) * 2) * s, fill="#fff6c8", sw=1.2))
     sky = doc.lin([(0, "#3d3a7a"), (1, "#6b62b8")])
-    moon = path("M%s %s A%s %s 0 1 0 %s %s A%s %s 0 1 1 %s %s Z" % tuple(f(v) for v in (
-        r.x(470), r.y(660), 34 * s, 34 * s, r.x(470), r.y(592), 26 * s, 26 * s, r.x(470), r.y(660))),
-        fill=LEMON, sw=3)
+    moon_ = moon(r.x(480), r.y(626), 34 * s, LEMON)
     stars = [soft_star(doc, r.x(x), r.y(y), 7 * s, sw=1.5) for x, y in ((420, 600), (540, 660), (560, 580))]
     if photo:
-        doc.add(*window(r, 512, 560, 200, 160, sky, [moon] + stars, curtain=PINK))
+        doc.add(*window(r, 512, 560, 200, 160, sky, [moon_] + stars, curtain=PINK))
         doc.add(*bunting(r, 748, ("#fff3b8", WHITE, "#ffd0e4"), n=14, drop=20))
     else:
-        doc.add(*window(r, 440, 570, 190, 160, sky, [moon] + stars, curtain=LILAC))
+        doc.add(*window(r, 440, 570, 190, 160, sky, [moon_] + stars, curtain=LILAC))
         doc.add(rect(r.x(612), r.y(553), 126 * r.sx, 14 * s, WOOD, rx=6 * s, sw=3),
                 path("M%s %s l0 %s M%s %s l0 %s" % (f(r.x(630)), f(r.y(539)), f(18 * s), f(r.x(720)), f(r.y(539)),
                                                   f(18 * s)), stroke=WOOD_DEEP, sw=6 * s))

@@ -178,14 +178,17 @@ def towel(doc, frame):
     cx, cy = doc.w / 2, doc.h / 2
     cloth = doc.lin([(0, "#fff2f8"), (1, "#ffbad6")])
     stripe = "#8fd0f5"
-    if frame == 1:
-        doc.add(path("M56 40 L164 40 Q170 40 168 50 L160 190 Q158 200 148 200 L72 200 Q62 200 60 190 L52 50 Q50 40 56 40 Z",
-                     fill=cloth, sw=4),
-                path("M54 62 L166 62", stroke="#e592b6", sw=4),
-                path("M58 160 L162 160 M58 174 L162 174", stroke=stripe, sw=7),
-                path("M70 70 L70 150", stroke=WHITE, sw=8, opacity=0.6),
-                path("M56 40 Q110 56 164 40", stroke=OUT, sw=4),
+    if frame == 1:      # hangs by a loop from the hook just above the picture
+        doc.add(path("M98 22 Q110 -6 122 22", stroke=OUT, sw=9), path("M98 22 Q110 -6 122 22", stroke="#ff8fbe", sw=5))
+        doc.add(path("M62 22 Q110 34 158 22 Q168 60 166 110 Q170 150 164 188 Q110 200 56 188 Q50 150 54 110 "
+                     "Q52 60 62 22 Z", fill=cloth, sw=4),
+                path("M60 60 Q110 74 160 60", stroke="#e592b6", sw=4),
+                path("M56 150 Q110 162 164 150 M56 166 Q110 178 164 166", stroke=stripe, sw=7),
+                path("M74 70 Q70 110 74 140", stroke=WHITE, sw=8, opacity=0.6),
                 heart(110, 110, 14, "#ff8fbe", sw=2.5))
+        for x in range(64, 164, 12):       # fringe
+            doc.add(path("M%s %s l0 10" % (x, 190 + (x - 110) ** 2 / 900.0), stroke=OUT, sw=6),
+                    path("M%s %s l0 10" % (x, 190 + (x - 110) ** 2 / 900.0), stroke=cloth, sw=3))
         return
     k = frame - 4
     rot = (-24, -8, 12, 24, 10, -10, -20)[k]
@@ -430,9 +433,9 @@ def bed(doc, who):
         doc.add(circle(x, 200, 7, WHITE, sw=0, opacity=0.6))
     doc.add(path("M4 280 L4 60 Q4 14 40 14 Q60 14 60 60 L60 280 Z", fill=col, sw=4))         # headboard
     doc.add(path("M16 250 L16 70 Q16 30 40 30", stroke=WHITE, sw=6, opacity=0.7))
-    moon = doc.rad([(0, "#fffbe0"), (0.7, LEMON), (1, LEMON_DEEP)], cx=0.4, cy=0.35)
+    moon_fill = doc.rad([(0, "#fffbe0"), (0.7, LEMON), (1, LEMON_DEEP)], cx=0.4, cy=0.35)
     doc.add(circle(28, 145, 26, "#fff8d0", sw=0, opacity=0.5),
-            path("M38 124 A22 22 0 1 0 38 166 A17 17 0 1 1 38 124 Z", fill=moon, sw=3.5),
+            moon(36, 145, 21, moon_fill, sw=3.5),
             circle(26, 64, 5, deep, sw=0), soft_star(doc, 30, 92, 8, sw=2))
 
 
@@ -449,8 +452,7 @@ def reading_book(doc, frame):
     doc.add(circle(72, 106, 12, LEMON, sw=2.5), path("M140 118 q10 -16 20 0 q10 -16 20 0", stroke=BLUE_DEEP, sw=3))
     if frame == 1:
         doc.add(path("M110 144 L150 128 L154 60 L110 78 Z", fill=WHITE, sw=3))
-        moon = doc.rad([(0, "#fffbe0"), (1, LEMON_DEEP)])
-        doc.add(path("M118 20 A18 18 0 1 0 118 54 A14 14 0 1 1 118 20 Z", fill=moon, sw=3),
+        doc.add(moon(116, 37, 17, doc.rad([(0, "#fffbe0"), (1, LEMON_DEEP)]), sw=3),
                 soft_star(doc, 160, 30, 9, sw=2), soft_star(doc, 66, 36, 7, sw=2))
     else:
         doc.add(soft_star(doc, 150, 44, 7, sw=2), soft_star(doc, 80, 30, 9, sw=2))
@@ -464,7 +466,7 @@ def candle(doc, frame):
     glow_r = (30, 34, 28, 33, 29, 35)[k]
     cx = 32
     doc.add(circle(cx, 32, glow_r, doc.rad([(0, "#fff3b0", 0.8), (1, "#fff3b0", 0)], cx=0.5, cy=0.5, r=0.5), sw=0))
-    doc.add(ellipse(cx, 118, 28, 7, "#ffd9e8", sw=3), path("M6 116 Q32 128 58 116", stroke=OUT, sw=3),
+    doc.add(ellipse(cx, 118, 20, 6, "#ffd9e8", sw=3), path("M14 117 Q32 126 50 117", stroke=OUT, sw=3),
             rect(cx - 11, 50, 22, 64, doc.lin([(0, WHITE), (1, "#ffe6f0")], 0, 0, 1, 0), rx=6, sw=3),
             path("M%s 56 q4 8 0 14" % (cx + 5), stroke="#ffc4dc", sw=3),
             path("M%s 50 L%s 44" % (cx, cx), stroke=OUT, sw=2.5))

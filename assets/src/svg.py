@@ -231,6 +231,18 @@ def shine(cx, cy, rx, ry, rot=-30, op=0.7):
     return ellipse(cx, cy, rx, ry, WHITE, sw=0, opacity=op, transform="rotate(%s %s %s)" % (f(rot), f(cx), f(cy)))
 
 
+def wrap_scaled(doc, start, s):
+    """Scale everything added to doc since body index start (drawings made for another size)."""
+    doc.body[start:] = [g(doc.body[start:], transform="scale(%s)" % f(float(s)))]
+
+
+def moon(cx, cy, r, fill, sw=3):
+    """A crescent opening to the right."""
+    d = "M%s %s A%s %s 0 1 0 %s %s A%s %s 0 0 1 %s %s Z" % (f(cx), f(cy - r), f(r), f(r), f(cx), f(cy + r),
+                                                         f(r * 1.25), f(r * 1.25), f(cx), f(cy - r))
+    return path(d, fill=fill, sw=sw)
+
+
 def pt(cx, cy, r, deg):
     a = math.radians(deg)
     return (cx + r * math.cos(a), cy + r * math.sin(a))

@@ -179,7 +179,7 @@ def toy_picture(doc, k):
     elif k == 4:
         doc.add(g(closed_book(doc, 0, 0, 1.0, "girl"), transform=tr(cx, cy, -8)))
     elif k == 5:
-        doc.add(floor_shadow(doc, cy + 50, 40), doll(doc, cx, cy + 2, 0.9))
+        doc.add(floor_shadow(doc, cy + 44, 34), doll(doc, cx, cy - 2, 0.72))
     elif k == 6:
         doc.add(g(closed_book(doc, 0, 0, 1.0, "boy"), transform=tr(cx, cy, 6)))
     elif k == 7:

@@ -55,7 +55,7 @@ def bath_dirt(doc):
     """Mud smudges that fade away when the twin is scrubbed; shared by both twins."""
     mud = "#b98a62"
     p = []
-    for (x, y, rx, ry, rot) in [(-30, -90, 14, 10, 20), (28, -120, 11, 8, -30), (20, -80, 9, 7, 0),
+    for (x, y, rx, ry, rot) in [(-34, -84, 9, 6, 20), (28, -132, 9, 6, -30), (30, -78, 7, 5, 0),
                                 (-20, 0, 18, 12, 10), (25, 30, 15, 11, -20), (-5, 45, 10, 8, 40),
                                 (-75, -55, 10, 8, 0), (78, -60, 9, 7, 30), (0, -140, 12, 6, 0)]:
         p.append(blob([(x - rx, y), (x - rx * 0.3, y - ry * 1.1), (x + rx * 0.8, y - ry * 0.8), (x + rx, y + ry * 0.2),
@@ -356,9 +356,8 @@ def play_frame(doc, who, anim, i, n):
         pose.front = fx
     elif anim == "ball_girl" or anim == "ball_boy":
         # throw the ball up and catch it again; a pink ball for her, a green one for him
-        ph = t * 2 * math.pi * (1 if n < 10 else 1)
-        h = abs(math.sin(ph * 1.0 + 0.001)) if n >= 9 else 0
-        by = -20 - 150 * h
+        h = math.sin(math.pi * t) ** 0.5
+        by = 10 - 250 * h
         hands_y = -20 - 60 * min(1.0, h * 2.2)
         arms_to(pose, (-30, hands_y), (30, hands_y))
         pose.look = (0, -1 if h > 0.3 else 0.2)
@@ -417,7 +416,7 @@ def play_frame(doc, who, anim, i, n):
         box_x = -s * -10
         if i < pop:
             crank = i * 60
-            arms_to(pose, (-30, 60), (60, 40 + 10 * math.sin(math.radians(crank))))
+            arms_to(pose, (-30, 60), (112 + 10 * math.cos(math.radians(crank)), 92 + 10 * math.sin(math.radians(crank))))
             pose.mouth = "smile" if i % 2 else "flat"
             pose.look = (0.3, 0.9)
             jack_h = 0
@@ -432,7 +431,7 @@ def play_frame(doc, who, anim, i, n):
             else:
                 pose.eyes, pose.mouth = ("happy", "laugh") if k % 2 else ("open", "grin")
                 arms_to(pose, (-25 + (k % 2) * 10, 0), (25 - (k % 2) * 10, 0))
-        pose.front = [toys.jack_box(doc, 0, 70, 0.9, jack_h, crank, wobble=(i - pop) if i >= pop else 0)]
+        pose.front = [toys.jack_box(doc, 62, 92, 0.78, jack_h, crank, wobble=(i - pop) if i >= pop else 0)]
     elif anim == "car":           # drive the car along the floor, vroom, then put it away
         if i < n - 1:
             cx = -90 + 180 * (0.5 - 0.5 * math.cos(t * 2 * math.pi * 1.0))
@@ -468,14 +467,14 @@ def sleep_frame(doc, who, i):
     bl = doc.lin([(0, mix(col, "#ffffff", 0.5)), (1, col)])
     # blanket over the body; it breathes a little in sleep
     lift = (0, 2, 4, 6)[i]
-    top = [(-50, 26), (-20, 12 - lift), (40, 4 - lift), (100, 10 - lift), (138, 28)]
+    top = [(-50, 26), (-20, 12 - lift), (30, 4 - lift), (80, 10 - lift), (114, 30)]
     d = "M-60 40 " + " ".join("Q%s %s %s %s" % (x - 20, y - 8, x, y) for x, y in top) + \
-        " Q150 60 138 80 Q40 92 -60 80 Q-74 60 -60 40 Z"
+        " Q128 64 118 98 Q30 106 -60 98 Q-76 70 -60 40 Z"
     p.append(path(d, fill=bl, sw=3))
-    for k, (x, y) in enumerate([(0, 48), (50, 40), (100, 52), (20, 72), (75, 72)]):
+    for k, (x, y) in enumerate([(0, 50), (50, 42), (92, 56), (20, 80), (70, 82)]):
         p.append(heart(x, y, 7, deep, sw=1.5, opacity=0.8) if who == GIRL else
                  soft_star(doc, x, y, 8, fill=deep, sw=1.5))
-    p.append(path("M-58 40 Q40 30 140 34", stroke=WHITE, sw=6, opacity=0.7))
+    p.append(path("M-58 40 Q30 30 116 36", stroke=WHITE, sw=6, opacity=0.7))
     # arms over the blanket edge: out and waving when awake, tucked in when asleep
     if i == 0:
         p.append(limb([(-30, 30), (-10, 6), (10, -22)], 17, SKIN, sw=2.7))
@@ -498,7 +497,7 @@ def sleep_frame(doc, who, i):
 
 def menu_baby(doc, who):
     s = side(who)
-    pose = Pose(head=(0, -70, 54), torso=(0, 16, 104, 96), outfit=PINK if who == GIRL else BLUE, sleeves=True,
+    pose = Pose(head=(0, -62, 50), torso=(0, 20, 100, 92), outfit=PINK if who == GIRL else BLUE, sleeves=True,
                 pants=True, eyes="open", mouth="grin",
                 legs=[[(-26, 54), (-40, 74), (-56, 84)], [(26, 54), (40, 74), (56, 84)]])
     if who == GIRL:
@@ -508,4 +507,4 @@ def menu_baby(doc, who):
         pose.arms = [arm(-40, -8, 120, 70, 30), arm(40, -8, -20, -70, 30)]
         pose.tilt = 6
     pose.look = (-s * 0.5, 0)
-    doc.add(g(baby(doc, who, pose), transform=tr(doc.w / 2, doc.h / 2 - 40)))
+    doc.add(g(baby(doc, who, pose), transform=tr(doc.w / 2, doc.h / 2 - 6)))

@@ -85,23 +85,28 @@ def hit_box(doc):
 def title(doc):
     """The game's name on a soft cloud, with a star and two hearts."""
     cloud = doc.lin([(0, WHITE), (1, "#fff0f7")])
+    sx = doc.w / 440.0
     pts = [(40, 150), (30, 100), (70, 60), (130, 50), (190, 26), (260, 40), (320, 30), (390, 70), (420, 120),
            (400, 170), (330, 196), (220, 200), (110, 196)]
-    doc.add(path(smooth(pts), fill=cloud, sw=5))
+    doc.add(path(smooth([(x * sx, y) for x, y in pts]), fill=cloud, sw=5))
     font = "Comfortaa, Quicksand, 'Comic Neue', sans-serif"
-    for txt, x, col in (("Twin", 138, PINK_DEEP), ("Day", 302, BLUE_DEEP)):
-        base = '<text x="%s" y="150" font-family="%s" font-weight="bold" font-size="92" text-anchor="middle" %s>%s</text>'
-        doc.add(base % (x, font, 'fill="none" stroke="%s" stroke-width="14" stroke-linejoin="round"' % OUT, txt),
-                base % (x, font, 'fill="%s" stroke="%s" stroke-width="5" stroke-linejoin="round"' % (WHITE, WHITE), txt),
-                base % (x, font, 'fill="%s"' % doc.lin([(0, mix(col, "#ffffff", 0.45)), (1, col)]), txt))
-    doc.add(soft_star(doc, 220, 44, 22, sw=3.5), heart(44, 70, 14, "#ff8fbe", sw=3), heart(404, 60, 12, "#7fc2f5", sw=3),
-            soft_star(doc, 414, 176, 12, sw=2.5), soft_star(doc, 34, 182, 10, sw=2.5))
+    sx = doc.w / 440.0
+    for txt, x, col in (("Twin", 138 * sx - 8, PINK_DEEP), ("Day", 318 * sx, BLUE_DEEP)):
+        base = ('<text x="%s" y="148" font-family="%s" font-weight="bold" font-size="84" text-anchor="middle" '
+                'letter-spacing="2" %s>%s</text>')
+        doc.add(base % (f(x), font, 'fill="none" stroke="%s" stroke-width="14" stroke-linejoin="round"' % OUT, txt),
+                base % (f(x), font, 'fill="%s" stroke="%s" stroke-width="5" stroke-linejoin="round"' % (WHITE, WHITE), txt),
+                base % (f(x), font, 'fill="%s"' % doc.lin([(0, mix(col, "#ffffff", 0.45)), (1, col)]), txt))
+    doc.add(soft_star(doc, 236 * sx, 44, 22, sw=3.5), heart(44, 70, 14, "#ff8fbe", sw=3),
+            heart(doc.w - 36, 60, 12, "#7fc2f5", sw=3),
+            soft_star(doc, doc.w - 26, 176, 12, sw=2.5), soft_star(doc, 34, 182, 10, sw=2.5))
 
 
 def promo(doc, k):
     """Other-games tiles: a duck, a rocket, a cupcake and a balloon on rounded squares."""
     light, deep = [("#fff6c4", LEMON_DEEP), ("#e3f2ff", BLUE_DEEP), ("#ffe1ee", PINK_DEEP), ("#e6fbef", MINT_DEEP)][k - 1]
-    w = doc.w
+    start = len(doc.body)
+    w = 96      # drawn on a 96 grid, scaled to the picture at the end
     doc.add(rect(6, 9, w - 12, w - 12, mix(deep, OUT, 0.35), rx=24, sw=0, opacity=0.5),
             rect(6, 5, w - 12, w - 12, doc.rad([(0, WHITE), (0.6, light), (1, deep)], cx=0.4, cy=0.3, r=0.9), rx=24,
                  sw=4), shine(30, 22, 14, 6))
@@ -124,6 +129,7 @@ def promo(doc, k):
                 path("M%s 68 l-5 6 l10 0 Z" % c, fill=MINT_DEEP, sw=2.5), shine(c - 8, 32, 6, 9, rot=20))
     else:
         raise ValueError("no promo %d" % k)
+    wrap_scaled(doc, start, doc.w / 96.0)
 
 
 def share_button(doc, kind):
@@ -170,7 +176,7 @@ def certificate_frame(doc, photo_w=637, photo_h=435):
     # side panels: a rosette on the left, a bottle and a rattle on the right, stars everywhere
     lx, rx_ = px / 2 + 6, w - px / 2 - 6
     doc.add(path("M%s %s L%s %s L%s %s Z M%s %s L%s %s L%s %s Z" % (
-        lx - 20, 300, lx - 30, 370, lx - 6, 352, lx + 20, 300, lx + 30, 370, lx + 6, 352), fill="#7fc2f5", sw=3))
+        lx - 22, 270, lx - 34, 350, lx - 8, 334, lx + 22, 270, lx + 34, 350, lx + 8, 334), fill="#7fc2f5", sw=3))
     doc.add(path(smooth([pt(lx, 250, 48 if k % 2 == 0 else 40, k * 22.5) for k in range(16)]),
                  fill=doc.rad([(0, "#ffe6f2"), (1, PINK_DEEP)]), sw=4),
             circle(lx, 250, 30, doc.rad([(0, "#fff6c0"), (1, GOLD)]), sw=3.5),
@@ -203,8 +209,7 @@ def photo_missing(doc):
         x = (i * 137) % (w - 40) + 20
         y = (i * 71) % (h // 2) + 20
         doc.add(soft_star(doc, x, y, 6 + (i % 3) * 3, sw=2))
-    moon = doc.rad([(0, "#fffbe0"), (1, LEMON_DEEP)])
-    doc.add(path("M%s 60 A60 60 0 1 0 %s 180 A46 46 0 1 1 %s 60 Z" % (w - 140, w - 140, w - 140), fill=moon, sw=4))
+    doc.add(moon(w - 140, 120, 60, doc.rad([(0, "#fffbe0"), (1, LEMON_DEEP)]), sw=4))
     doc.add(cloud(w / 2, h - 120, 2.4))
     doc.add(head(doc, "girl", w / 2 - 90, h - 190, 70, "sleep", "smile", -14),
             head(doc, "boy", w / 2 + 90, h - 190, 70, "sleep", "smile", 14))

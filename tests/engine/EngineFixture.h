@@ -116,9 +116,11 @@ inline std::string saveSideBySide(const Picture& actual, const Picture& expected
 }
 
 class EngineTest : public ::testing::Test {
- protected:
+ public:
   static constexpr int kViewWidth = 256;
   static constexpr int kViewHeight = 192;
+
+ protected:
 
   void SetUp() override {
     engine::SceneRunner::getInstance().reset();

@@ -25,7 +25,7 @@ struct ListenerLog {
 };
 
 class InputTest : public EngineTest {
- protected:
+ public:  // the case table reaches into the scene
   // A scene with a layer (holding the listener) and a menu with one 40 × 40 button
   // centred at (100, 100) in GL points.
   void build() {

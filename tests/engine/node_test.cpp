@@ -178,7 +178,7 @@ TEST_F(NodeTest, ReplacingTheTextureKeepsRectanglePositionScaleRotationAndZ) {
     sprite->setPosition(30, 40);
     sprite->setScale(2, 3);
     sprite->setRotation(33);
-    c.replace(sprite, this);
+    c.replace(sprite);
     EXPECT_EQ(sprite->getPictureName(), c.expectedPicture) << c.name;
     EXPECT_EQ(sprite->getTextureRect(), Rect(5, 4, 20, 10)) << c.name;
     EXPECT_EQ(sprite->getContentSize(), engine::Size(20, 10)) << c.name;

@@ -2,7 +2,7 @@
 //
 // Sections: parser cases · description files · emission and lifetime · motion ·
 // free and relative space · determinism · auto-removal · the emitter's timer ·
-// drawing (headless software renderer).
+// in the running scene, drawn (headless software renderer).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Action.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
@@ -22,6 +23,7 @@
 #include "engine/Scheduler.h"
 #include "engine/Texture.h"
 #include "engine/Trace.h"
+#include "EngineFixture.h"
 
 namespace {
 
@@ -837,70 +839,62 @@ TEST_F(ParticleTest, AutoRemovalFromTheTimer) {
   parent->cleanup();
 }
 
-// ── drawing ──────────────────────────────────────────────────────────────────
+// ── in the running scene, drawn (headless software renderer) ─────────────────
 
-class ParticleDrawTest : public ParticleTest {
+// The shared engine fixture (runner, renderer, leak checks in TearDown) with our
+// particle fixtures on the search path.
+class ParticleSceneTest : public engine_test::EngineTest {
  protected:
   void SetUp() override {
-    ParticleTest::SetUp();
-    RendererDef def;
-    def.headless = true;
-    def.width = kSize;
-    def.height = kSize;
-    if (!renderer_.init(def)) GTEST_SKIP() << "no headless renderer here";
+    EngineTest::SetUp();
+    if (HasFatalFailure()) return;
+    FileUtils::getInstance().setSearchPaths({TWINDAY_TEST_DATA});
+    scene_ = startScene();
   }
-  void TearDown() override {
-    drainAutoreleasePool();
-    TextureCache::getInstance().removeAllTextures();  // before their renderer goes
-    ParticleTest::TearDown();
+  // A fresh holder in the running scene, so each case starts from nothing.
+  Node* holder() {
+    if (holder_) holder_->removeFromParentAndCleanup(true);
+    holder_ = Node::create();
+    scene_->addChild(holder_);
+    return holder_;
   }
-  // Draws `root` on black and returns the frame, top row first.
-  std::vector<uint8_t> frame(Node* root) {
-    renderer_.clear(0, 0, 0, 255);
-    renderer_.resetStatistics();
-    root->visit(renderer_, AffineTransform::identity());
-    renderer_.flush();
-    std::vector<uint8_t> rgba;
-    EXPECT_TRUE(renderer_.readPixels(kSize, kSize, rgba));
-    return rgba;
-  }
-  // Red channel at a point given with y up.
-  static int redAt(const std::vector<uint8_t>& rgba, int x, int yUp) {
-    return rgba[(static_cast<size_t>(kSize - 1 - yUp) * kSize + x) * 4];
-  }
-
-  static constexpr int kSize = 64;
-  Renderer renderer_;
+  engine::Scene* scene_ = nullptr;
+  Node* holder_ = nullptr;
 };
 
-TEST_F(ParticleDrawTest, ParticlesAreDrawnWhereTheyAreInOneBatch) {
+using engine_test::kBlack;
+using engine_test::kBlue;
+using engine_test::kRed;
+using engine_test::kWhite;
+
+TEST_F(ParticleSceneTest, TheRunnerStepsAndDrawsTheEmitterInOneBatch) {
   EmitterDef def = stillDef(1000.0f, 30, 10.0f);
   def.textureName = "particles/dot.png";
-  RefPtr<Node> root(Node::create());
+  Node* root = holder();
   ParticleSystem* system = ParticleSystem::createWithDef(def);
   system->setPosition(16, 48);
-  root->addChild(system);
-  system->update(0.05f);
-  ASSERT_EQ(system->getParticleCount(), 30u);
+  root->addChild(system, 300);
+  steps(1);  // its first update comes in the first frame after it entered
+  EXPECT_EQ(system->getParticleCount(), 16u) << "1000 a second for one frame of 1/60 s";
   ASSERT_NE(system->getTexture(), nullptr);
   EXPECT_FALSE(system->getTexture()->isPlaceholder());
 
-  std::vector<uint8_t> rgba = frame(root.get());
-  EXPECT_EQ(renderer_.getDrawCalls(), 1) << "all particles of an emitter go in one call";
-  EXPECT_GT(redAt(rgba, 16, 48), 200) << "the particle, 8 points wide, at the emitter";
-  EXPECT_LT(redAt(rgba, 16, 16), 10) << "y is up: nothing at the mirrored place";
-  EXPECT_LT(redAt(rgba, 48, 48), 10);
+  engine_test::Picture frame = drawFrame();
+  EXPECT_EQ(renderer.getDrawCalls(), 1) << "all particles of an emitter go in one call";
+  EXPECT_EQ(frame.atGL(16, 48), kWhite) << "the particle, 8 points wide, at the emitter";
+  EXPECT_EQ(frame.atGL(16, 16), kBlack) << "y is up: nothing at the mirrored place";
+  EXPECT_EQ(frame.atGL(48, 48), kBlack);
 
-  // Moving the parent moves free particles with it: they live in its space.
+  // Free particles live in the parent's space: moving the parent moves them.
   root->setPosition(20, -30);
-  rgba = frame(root.get());
-  EXPECT_GT(redAt(rgba, 36, 18), 200);
-  EXPECT_LT(redAt(rgba, 16, 48), 10);
+  frame = drawFrame();
+  EXPECT_EQ(frame.atGL(36, 18), kWhite);
+  EXPECT_EQ(frame.atGL(16, 48), kBlack);
 }
 
 // "halves.png" is red on top, blue below: where red ends up shows how a particle is
 // turned, and whether the picture is upright.
-TEST_F(ParticleDrawTest, ParticlesTurnClockwiseAndWithTheSpaceTheyLiveIn) {
+TEST_F(ParticleSceneTest, ParticlesTurnClockwiseAndWithTheSpaceTheyLiveIn) {
   struct Case {
     const char* name;
     ParticlePositionType type;
@@ -914,36 +908,30 @@ TEST_F(ParticleDrawTest, ParticlesTurnClockwiseAndWithTheSpaceTheyLiveIn) {
       {"turned 90 degrees clockwise", ParticlePositionType::Free, 90, 0, 0, {5, 0}, {-5, 0}},
       {"turned -90 degrees", ParticlePositionType::Free, -90, 0, 0, {-5, 0}, {5, 0}},
       {"free: keeps the emitter's turn at birth", ParticlePositionType::Free, 0, 90, 0, {5, 0}, {-5, 0}},
-      {"relative: turns with the emitter", ParticlePositionType::Relative, 0, 90, 0, {0, 5}, {0, -5}},
+      {"relative: turns back with the emitter", ParticlePositionType::Relative, 0, 90, 0, {0, 5}, {0, -5}},
       {"relative: turned emitter", ParticlePositionType::Relative, 0, 0, 90, {5, 0}, {-5, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EmitterDef def = stillDef(20.0f, 1, 10.0f);
+    EmitterDef def = stillDef(1000.0f, 1, 10.0f);
     def.textureName = "particles/halves.png";
     def.startSize = 16;
     def.positionType = c.type;
     def.rotationStart = def.rotationEnd = c.particleRotation;
-    RefPtr<Node> root(Node::create());
     ParticleSystem* system = ParticleSystem::createWithDef(def);
-    system->setPosition(32, 32);
+    system->setPosition(64, 64);
     system->setRotation(c.emitterRotationAtBirth);
-    root->addChild(system);
-    system->update(0.05f);
+    holder()->addChild(system);
+    steps(2);
     ASSERT_EQ(system->getParticleCount(), 1u);
     system->setRotation(c.emitterRotationAfter);
-    std::vector<uint8_t> rgba = frame(root.get());
-    auto pixel = [&](Vec2 offset) {
-      size_t at = (static_cast<size_t>(kSize - 1 - (32 + static_cast<int>(offset.y))) * kSize +
-                   static_cast<size_t>(32 + static_cast<int>(offset.x))) * 4;
-      return std::vector<int>{rgba[at], rgba[at + 1], rgba[at + 2]};
-    };
-    EXPECT_EQ(pixel(c.redAt), (std::vector<int>{255, 0, 0}));
-    EXPECT_EQ(pixel(c.blueAt), (std::vector<int>{0, 0, 255}));
+    engine_test::Picture frame = drawFrame();
+    EXPECT_EQ(frame.atGL(64 + c.redAt.x, 64 + c.redAt.y), kRed);
+    EXPECT_EQ(frame.atGL(64 + c.blueAt.x, 64 + c.blueAt.y), kBlue);
   }
 }
 
-TEST_F(ParticleDrawTest, NothingToDraw) {
+TEST_F(ParticleSceneTest, NothingToDraw) {
   struct Case {
     const char* name;
     std::function<ParticleSystem*()> make;
@@ -967,7 +955,8 @@ TEST_F(ParticleDrawTest, NothingToDraw) {
          d.startSize = 0;
          return ParticleSystem::createWithDef(d);
        }},
-      {"an emitter scaled to nothing", [] {
+      {"an emitter scaled to nothing",
+       [] {
          ParticleSystem* s = ParticleSystem::createWithDef(stillDef(1000.0f, 10, 10.0f));
          s->setScale(0.0f);
          return s;
@@ -975,19 +964,17 @@ TEST_F(ParticleDrawTest, NothingToDraw) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    LogCapture quiet;
-    RefPtr<Node> root(Node::create());
     ParticleSystem* system = c.make();
     system->setPosition(32, 32);
-    root->addChild(system);
-    system->update(0.05f);
-    std::vector<uint8_t> rgba = frame(root.get());
-    EXPECT_EQ(renderer_.getDrawCalls(), 0);
-    EXPECT_LT(redAt(rgba, 32, 32), 10);
+    holder()->addChild(system);
+    steps(2);
+    engine_test::Picture frame = drawFrame();
+    EXPECT_EQ(renderer.getDrawCalls(), 0);
+    EXPECT_EQ(frame.atGL(32, 32), kBlack);
   }
 }
 
-TEST_F(ParticleDrawTest, AMissingTextureShowsThePlaceholder) {
+TEST_F(ParticleSceneTest, AMissingTextureShowsThePlaceholder) {
   struct Case {
     const char* name;
     std::function<ParticleSystem*()> make;
@@ -997,17 +984,47 @@ TEST_F(ParticleDrawTest, AMissingTextureShowsThePlaceholder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    LogCapture quiet;
-    RefPtr<Node> root(Node::create());
     ParticleSystem* system = c.make();
     system->setPosition(32, 32);
-    root->addChild(system);
-    system->update(1.0f);
+    holder()->addChild(system);
+    steps(30);
     ASSERT_NE(system->getTexture(), nullptr);
     EXPECT_TRUE(system->getTexture()->isPlaceholder());
-    frame(root.get());
-    EXPECT_EQ(renderer_.getDrawCalls(), 1) << "the placeholder is visible";
+    drawFrame();
+    EXPECT_EQ(renderer.getDrawCalls(), 1) << "the placeholder is visible";
   }
+}
+
+// The dress-up scene's star burst: added at z 300, then a delay of 1 s and a
+// remove-self with clean-up; and the bath's spray, hidden, removed and re-created.
+TEST_F(ParticleSceneTest, BurstsAndSpraysComeAndGoWithTheScene) {
+  Node* layer = holder();
+  ParticleSystem* burst = ParticleSystem::create("particles/spray.plist");
+  layer->addChild(burst, 300);
+  burst->setPosition(100, 100);
+  burst->runAction(Sequence::create({DelayTime::create(1.0f), RemoveSelf::create(true)}));
+  steps(30);
+  EXPECT_GT(burst->getParticleCount(), 0u);
+  steps(40);
+  EXPECT_EQ(layer->getChildrenCount(), 0u) << "removed itself after 1 s";
+
+  ParticleSystem* spray = nullptr;
+  for (int take = 0; take < 3; ++take) {
+    if (spray) spray->removeFromParentAndCleanup(true);
+    spray = ParticleSystem::create("particles/spray.plist");
+    layer->addChild(spray, 300);
+    spray->setScale(0.75f);
+    spray->setVisible(true);
+    for (int move = 0; move < 20; ++move) {
+      spray->setPosition(200.0f + 4.0f * move, 120.0f);
+      steps(1);
+    }
+    EXPECT_GT(spray->getParticleCount(), 0u);
+    spray->setVisible(false);  // the shower is put back; the spray stays until taken again
+    steps(5);
+  }
+  EXPECT_EQ(layer->getChildrenCount(), 1u);
+  // The scene goes; TearDown checks that no timer or action of the emitters is left.
 }
 
 }  // namespace

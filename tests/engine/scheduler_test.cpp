@@ -173,10 +173,11 @@ TEST_F(SchedulerTest, ACallbackMayRemoveItsOwnNodeOrUnscheduleItself) {
 
 TEST_F(SchedulerTest, ACallbackMayReplaceTheScene) {
   Scene* first = startScene();
-  Scene* second = Scene::create();
+  Scene* second = nullptr;
   FrameLog log;
   first->schedule([&](float) {
     log.mark();
+    second = Scene::create();
     SceneRunner::getInstance().replaceScene(second);
   }, 0.5f, "switch");
   steps(30);

@@ -155,14 +155,18 @@ TEST_P(BadSettingsFileTest, GivesDefaultsOneLogLineAndKeepsTheFileAside) {
   EXPECT_FALSE(settings.getBoolForKey("SoundOn")) << "unreadable entries read as defaults";
   EXPECT_EQ(dir.list(), std::vector<std::string>{"settings.xml.corrupt"});
   EXPECT_EQ(readBytes(file + ".corrupt"), c.content) << "the evidence is kept byte for byte";
+  EXPECT_EQ(settings.hasUnsavedChanges(), !c.keptIntegers.empty())
+      << "what was saved from the old file is written back by the next flush";
 
-  settings.setIntegerForKey("IsFirstAttttttt", 1);
   ASSERT_TRUE(settings.flush());
   EXPECT_EQ(readBytes(file + ".corrupt"), c.content) << "a flush does not touch the evidence";
   trace.clear();
   reopen();
-  EXPECT_EQ(settings.getIntegerForKey("IsFirstAttttttt"), 1);
   for (const auto& [key, value] : c.keptIntegers) EXPECT_EQ(settings.getIntegerForKey(key), value);
+  settings.setIntegerForKey("IsFirstAttttttt", 1);
+  ASSERT_TRUE(settings.flush());
+  reopen();
+  EXPECT_EQ(settings.getIntegerForKey("IsFirstAttttttt"), 1);
   EXPECT_TRUE(trace.logs().empty()) << "the rewritten file is clean:\n" << trace.logsText();
 }
 

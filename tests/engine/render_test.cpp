@@ -1,0 +1,422 @@
+// Drawing, checked on real pixels of the headless (software) renderer: rotation sense,
+// opacity that stays with its node, draw order, placeholders for bad pictures, and
+// render textures (same pixels as the screen, PNG with alpha, atomic, on time).
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "engine/RenderTexture.h"
+
+namespace {
+
+using namespace engine;
+using engine_test::EngineTest;
+using engine_test::Picture;
+using engine_test::Rgba;
+using engine_test::kBlack;
+using engine_test::kBlue;
+using engine_test::kClear;
+using engine_test::kGreen;
+using engine_test::kRed;
+using engine_test::kWhite;
+using engine_test::TempDir;
+using engine_test::TraceRecorder;
+
+class RenderTest : public EngineTest {
+ protected:
+  const Vec2 centre{kViewWidth / 2.0f, kViewHeight / 2.0f};
+};
+
+struct RotationCase {
+  const char* name;
+  float parentDegrees, spriteDegrees;
+  Vec2 redAt, blueAt;  // offsets from the centre where the top and bottom halves land
+};
+
+TEST_F(RenderTest, PositiveRotationTurnsClockwiseOnScreen) {
+  // Top half red, bottom half blue; drawn 64 × 64 at the view's centre.
+  const std::string pic = picture("halves.png", 32, 32, [](int, int y) { return y < 16 ? kRed : kBlue; });
+  const RotationCase cases[] = {
+      {"unturned", 0, 0, {0, 16}, {0, -16}},
+      {"+90: the top goes right", 0, 90, {16, 0}, {-16, 0}},
+      {"-90: the top goes left", 0, -90, {-16, 0}, {16, 0}},
+      {"180: upside down", 0, 180, {0, -16}, {0, 16}},
+      {"+45 in a +45 parent adds up to +90", 45, 45, {16, 0}, {-16, 0}},
+      {"+450 is +90", 0, 450, {16, 0}, {-16, 0}},
+  };
+  for (const auto& c : cases) {
+    Scene* scene = Scene::create();
+    Node* parent = Node::create();
+    parent->setPosition(centre);
+    parent->setRotation(c.parentDegrees);
+    scene->addChild(parent);
+    Sprite* sprite = Sprite::create(pic);
+    sprite->setScale(2);
+    sprite->setRotation(c.spriteDegrees);
+    parent->addChild(sprite);
+    runner().runWithScene(scene);
+    Picture frame = drawFrame();
+    Vec2 red = centre + c.redAt, blue = centre + c.blueAt;
+    EXPECT_EQ(frame.atGL(red.x, red.y), kRed) << c.name;
+    EXPECT_EQ(frame.atGL(blue.x, blue.y), kBlue) << c.name;
+    runner().reset();
+  }
+}
+
+struct OpacityCase {
+  const char* name;
+  uint8_t parent, child;
+  Rgba parentPixel, childPixel;  // over the black background
+};
+
+TEST_F(RenderTest, OpacityAppliesToItsOwnNodeOnly) {
+  const std::string white = solidPicture("white.png", 64, 64, kWhite);
+  const std::string red = solidPicture("red.png", 16, 16, kRed);
+  const Rgba halfWhite{128, 128, 128, 255}, halfRed{128, 0, 0, 255};
+  const OpacityCase cases[] = {
+      {"invisible parent, opaque child", 0, 255, kBlack, kRed},
+      {"half parent, opaque child", 128, 255, halfWhite, kRed},
+      {"opaque parent, half child", 255, 128, kWhite, Rgba{255, 127, 127, 255}},
+      {"half parent, half child", 128, 128, halfWhite, Rgba{191, 64, 64, 255}},
+  };
+  for (const auto& c : cases) {
+    Scene* scene = Scene::create();
+    Sprite* parent = Sprite::create(white);
+    parent->setPosition(centre);
+    parent->setOpacity(c.parent);
+    scene->addChild(parent);
+    Sprite* child = Sprite::create(red);
+    child->setPosition(32, 32);  // the parent's centre
+    child->setOpacity(c.child);
+    parent->addChild(child);
+    runner().runWithScene(scene);
+    Picture frame = drawFrame();
+    EXPECT_LE(engine_test::colourDistance(frame.atGL(centre.x - 24, centre.y), c.parentPixel), 2)
+        << c.name << ": parent " << frame.atGL(centre.x - 24, centre.y);
+    EXPECT_LE(engine_test::colourDistance(frame.atGL(centre.x, centre.y), c.childPixel), 2)
+        << c.name << ": child " << frame.atGL(centre.x, centre.y);
+    (void)halfRed;
+    runner().reset();
+  }
+}
+
+TEST_F(RenderTest, DrawOrderFollowsZOrderWithTiesInOrderOfArrival) {
+  const std::string red = solidPicture("red.png", 40, 40, kRed);
+  const std::string blue = solidPicture("blue.png", 40, 40, kBlue);
+  const std::string green = solidPicture("green.png", 40, 40, kGreen);
+  Scene* scene = Scene::create();
+  Sprite* first = Sprite::create(red);
+  Sprite* second = Sprite::create(blue);
+  first->setPosition(centre);
+  second->setPosition(centre + Vec2(10, 0));
+  scene->addChild(first, 1);
+  scene->addChild(second, 1);
+  Sprite* under = Sprite::create(green);  // below its parent: negative z
+  under->setPosition(Vec2(20 + 10, 20));
+  first->addChild(under, -1);
+  runner().runWithScene(scene);
+
+  Picture frame = drawFrame();
+  EXPECT_EQ(frame.atGL(centre.x + 5, centre.y), kBlue) << "the later sibling draws on top";
+  EXPECT_EQ(frame.atGL(centre.x - 5, centre.y), kRed) << "a child with negative z draws under its parent";
+  EXPECT_EQ(frame.atGL(centre.x - 5, centre.y - 24), kGreen);
+  first->setLocalZOrder(2);
+  frame = drawFrame();
+  EXPECT_EQ(frame.atGL(centre.x + 5, centre.y), kRed) << "raising z re-sorts the drawing";
+  second->setLocalZOrder(2);
+  frame = drawFrame();
+  EXPECT_EQ(frame.atGL(centre.x + 5, centre.y), kBlue) << "re-sorted into a tie: it arrives last";
+}
+
+TEST_F(RenderTest, HiddenSubtreesAreNotDrawnAndPerAxisScaleIsDrawn) {
+  Scene* scene = Scene::create();
+  Sprite* sprite = Sprite::create(solidPicture("red.png", 20, 20, kRed));
+  sprite->setPosition(centre);
+  sprite->setScale(3, 0.5f);  // 60 × 10
+  scene->addChild(sprite);
+  Sprite* child = Sprite::create(solidPicture("blue.png", 8, 8, kBlue));
+  child->setPosition(-40, 10);  // far left of the parent, outside it
+  sprite->addChild(child);
+  runner().runWithScene(scene);
+  Picture frame = drawFrame();
+  EXPECT_EQ(frame.atGL(centre.x + 27, centre.y), kRed);
+  EXPECT_EQ(frame.atGL(centre.x + 33, centre.y), kBlack);
+  EXPECT_EQ(frame.atGL(centre.x, centre.y + 3), kRed);
+  EXPECT_EQ(frame.atGL(centre.x, centre.y + 7), kBlack);
+  EXPECT_EQ(frame.atGL(centre.x - 150 + 30 - 30, centre.y), kBlack);
+  Vec2 childCentre = sprite->convertToWorldSpace(Vec2(-40, 10));
+  EXPECT_EQ(frame.atGL(childCentre.x, childCentre.y), kBlue);
+  sprite->setVisible(false);
+  frame = drawFrame();
+  EXPECT_EQ(frame.atGL(centre.x, centre.y), kBlack);
+  EXPECT_EQ(frame.atGL(childCentre.x, childCentre.y), kBlack) << "a hidden node's children were drawn";
+}
+
+TEST_F(RenderTest, SpritesSharingAPictureGoOutInOneDrawCall) {
+  const std::string red = solidPicture("red.png", 8, 8, kRed);
+  const std::string blue = solidPicture("blue.png", 8, 8, kBlue);
+  Scene* scene = Scene::create();
+  for (int i = 0; i < 10; ++i) {
+    Sprite* s = Sprite::create(red);
+    s->setPosition(10.0f + 20 * i, 50);
+    s->setRotation(10.0f * i);
+    scene->addChild(s);
+  }
+  runner().runWithScene(scene);
+  drawFrame();
+  EXPECT_EQ(renderer.getDrawCalls(), 1);
+  // Alternating pictures cannot share a batch without changing what is on top.
+  for (int i = 0; i < 4; ++i) {
+    Sprite* s = Sprite::create(i % 2 ? red : blue);
+    s->setPosition(100.0f + 4 * i, 120);
+    scene->addChild(s);
+  }
+  Picture frame = drawFrame();
+  EXPECT_EQ(renderer.getDrawCalls(), 1 + 4);
+  EXPECT_EQ(frame.atGL(100 + 12 + 3, 120), kRed) << "the last one is on top";
+}
+
+struct BadPictureCase {
+  const char* name;
+  std::string bytes;  // the file's content; none: no file
+  bool exists;
+};
+
+TEST_F(RenderTest, AMissingOrCorruptPictureGivesAVisiblePlaceholder) {
+  // A real PNG cut short, from the same writer the tests use.
+  engine_test::writePicture(pictures / "whole.png", 32, 32, [](int x, int y) { return Rgba{uint8_t(x * 8), uint8_t(y * 8), 9, 255}; });
+  std::string whole = twinday_test::readBytes(pictures / "whole.png");
+  const BadPictureCase cases[] = {
+      {"missing", "", false},
+      {"empty", "", true},
+      {"garbage", "this is not a picture at all", true},
+      {"truncated PNG", whole.substr(0, whole.size() / 2), true},
+  };
+  engine::setLogToStderr(false);
+  for (const auto& c : cases) {
+    TraceRecorder trace;
+    std::string name = std::string("bad_") + std::to_string(&c - cases) + ".png";
+    if (c.exists) twinday_test::writeBytes(pictures / name, c.bytes);
+    Texture* texture = TextureCache::getInstance().addImage(name);
+    ASSERT_NE(texture, nullptr) << c.name;
+    EXPECT_TRUE(texture->isPlaceholder()) << c.name;
+    EXPECT_GT(texture->getPixelsWide(), 0) << c.name;
+    EXPECT_EQ(TextureCache::getInstance().addImage(name), texture) << c.name;
+    size_t mentions = 0;
+    for (const auto& line : trace.logs()) mentions += line.find(name) != std::string::npos;
+    EXPECT_EQ(mentions, 1u) << c.name << ": a bad picture is logged once\n" << trace.logsText();
+
+    Scene* scene = Scene::create();
+    Sprite* sprite = Sprite::create(name);
+    ASSERT_NE(sprite, nullptr);
+    sprite->setPosition(centre);
+    scene->addChild(sprite);
+    runner().runWithScene(scene);
+    Picture frame = drawFrame();
+    // Visible: opaque, and not one flat colour (a checkerboard).
+    Rgba a = frame.atGL(centre.x - 8, centre.y - 8), b = frame.atGL(centre.x + 8, centre.y - 8);
+    EXPECT_NE(a, kBlack) << c.name;
+    EXPECT_NE(a, b) << c.name << ": the placeholder is not a pattern";
+    runner().reset();
+  }
+  engine::setLogToStderr(true);
+  EXPECT_FALSE(TextureCache::getInstance().addImage("whole.png")->isPlaceholder()) << "a good picture decodes";
+}
+
+// ── render texture ───────────────────────────────────────────────────────────
+
+class RenderTextureTest : public RenderTest {
+ public:  // the case table reaches into the output folder
+  void SetUp() override {
+    RenderTest::SetUp();
+    FileUtils::getInstance().setWritablePath(output.path());
+  }
+
+  // A card: white rotated rectangle with a red child, a green child under it and a
+  // hidden blue child over everything.
+  Node* makeCard() {
+    Sprite* card = Sprite::create(picture("card.png", 60, 40, [](int x, int y) {
+      return x < 4 || y < 4 ? Rgba{200, 150, 50, 255} : kWhite;  // an edge to see the turn
+    }));
+    card->setPosition(110, 90);
+    card->setRotation(20);
+    card->setScale(1.5f, 1.2f);
+    Sprite* red = Sprite::create(solidPicture("red.png", 16, 16, kRed));
+    red->setPosition(15, 25);
+    card->addChild(red);
+    Sprite* green = Sprite::create(solidPicture("green.png", 30, 12, kGreen));
+    green->setPosition(60, 5);
+    card->addChild(green, -1);
+    Sprite* hidden = Sprite::create(solidPicture("blue.png", 60, 40, kBlue));
+    hidden->setPosition(30, 20);
+    hidden->setVisible(false);
+    card->addChild(hidden, 3);
+    Sprite* translucent = Sprite::create(solidPicture("white8.png", 10, 10, kWhite));
+    translucent->setPosition(45, 30);
+    translucent->setOpacity(100);
+    card->addChild(translucent);
+    return card;
+  }
+
+  // The render texture's pixels as saved: draws `node`, saves, steps one frame.
+  Picture captureAndLoad(Node* node, const std::string& name) {
+    RenderTexture* rt = RenderTexture::create(kViewWidth, kViewHeight);
+    EXPECT_NE(rt, nullptr);
+    if (!rt) return {};
+    rt->begin();
+    node->visit();
+    rt->end();
+    bool ok = false;
+    EXPECT_TRUE(rt->saveToFile(name, true, [&](bool success, const std::string&) { ok = success; }));
+    runner().step();
+    EXPECT_TRUE(ok);
+    return engine_test::readPicture(output / name);
+  }
+
+  TempDir output;
+};
+
+TEST_F(RenderTextureTest, DrawsASubtreeExactlyAsTheScreenDoesAndSavesItsAlpha) {
+  Scene* scene = Scene::create();
+  Layer* layer = Layer::create();
+  scene->addChild(layer);
+  Node* card = makeCard();
+  layer->addChild(card);
+  runner().runWithScene(scene);
+  Picture screen = drawFrame();
+
+  // Something else in the scene must stay out of the picture.
+  Sprite* outsider = Sprite::create(solidPicture("outsider.png", 30, 30, kBlue));
+  outsider->setPosition(30, 30);
+  layer->addChild(outsider);
+  Picture saved = captureAndLoad(card, "card_capture.png");
+  ASSERT_EQ(saved.width, kViewWidth);
+  ASSERT_EQ(saved.height, kViewHeight);
+
+  // Over black the screen shows colour × alpha; the capture over transparent keeps the
+  // same colour sums and the alpha: compare colour exactly up to rounding (±2).
+  int worst = 0, opaque = 0, clear = 0, partial = 0;
+  for (int y = 0; y < kViewHeight; ++y)
+    for (int x = 0; x < kViewWidth; ++x) {
+      Rgba s = screen.at(x, y), c = saved.at(x, y);
+      worst = std::max(worst, engine_test::colourDistance(Rgba{s.r, s.g, s.b, 0}, Rgba{c.r, c.g, c.b, 0}));
+      opaque += c.a == 255;
+      clear += c.a == 0;
+      partial += c.a != 0 && c.a != 255;
+    }
+  if (worst > 2)
+    ADD_FAILURE() << "capture differs from the screen by " << worst << "; actual | expected in "
+                  << engine_test::saveSideBySide(saved, screen, output.path() + "/../capture_vs_screen.png");
+  EXPECT_GT(opaque, 2000);
+  EXPECT_GT(clear, 30000);
+  EXPECT_EQ(partial, 0) << "the card is opaque";  // the translucent square sits on the card
+  EXPECT_EQ(saved.atGL(30, 30), kClear) << "a node outside the subtree was drawn";
+  Vec2 redCentre = card->convertToWorldSpace(Vec2(15, 25));
+  EXPECT_EQ(saved.atGL(redCentre.x, redCentre.y), kRed);
+  Vec2 hiddenOnly = card->convertToWorldSpace(Vec2(45, 10));
+  EXPECT_EQ(saved.atGL(hiddenOnly.x, hiddenOnly.y), kWhite) << "the hidden child was drawn";
+}
+
+TEST_F(RenderTextureTest, SavedPictureIsCompleteBeforeTheNextFramesTimersAndNoTempFileIsLeft) {
+  Scene* scene = startScene();
+  Node* card = makeCard();
+  scene->addChild(card);
+  RenderTexture* rt = RenderTexture::create(128, 96);
+  ASSERT_NE(rt, nullptr);
+  scene->addChild(rt);  // kept alive by the scene, as a game would
+  std::string reported;
+  int checks = 0;
+  scene->scheduleOnce([&](float) {
+    rt->beginWithClear(0, 0, 0, 0);
+    card->visit();
+    rt->end();
+    rt->saveToFile("shot.png", true, [&](bool ok, const std::string& path) { reported = ok ? path : "failed"; });
+    // Timers scheduled now run from the next frame on: the file must be there by then.
+    scene->scheduleOnce([&](float) {
+      ++checks;
+      Picture p = engine_test::readPicture(output / "shot.png");
+      EXPECT_EQ(p.width, 128) << "the picture was not written before the next frame's timers";
+      EXPECT_EQ(p.height, 96);
+    }, 0.0f, "check");
+  }, 0.1f, "capture");
+  steps(10);
+  EXPECT_EQ(checks, 1);
+  EXPECT_EQ(reported, output / "shot.png");
+  EXPECT_EQ(output.list(), std::vector<std::string>({"shot.png"})) << "a temporary file was left";
+}
+
+TEST_F(RenderTextureTest, WithoutAlphaEveryPixelIsOpaque) {
+  RenderTexture* rt = RenderTexture::create(32, 32);
+  ASSERT_NE(rt, nullptr);
+  rt->begin();
+  rt->end();
+  bool ok = false;
+  rt->saveToFile("flat.png", false, [&](bool success, const std::string&) { ok = success; });
+  runner().step();
+  ASSERT_TRUE(ok);
+  Picture p = engine_test::readPicture(output / "flat.png");
+  ASSERT_EQ(p.width, 32);
+  EXPECT_EQ(p.at(5, 5).a, 255);
+}
+
+struct SaveFailureCase {
+  const char* name;
+  std::function<std::string(RenderTextureTest&)> prepare;  // returns the file name to save
+  bool queued;
+};
+
+TEST_F(RenderTextureTest, AFailedSaveIsReportedAndLeavesNoHalfPicture) {
+  const std::string oldBytes = "previous picture";
+  const SaveFailureCase cases[] = {
+      {"writable folder cannot be made",
+       [](RenderTextureTest& t) {
+         twinday_test::writeBytes(t.output / "blocker", "a file where a folder should be");
+         FileUtils::getInstance().setWritablePath(t.output / "blocker/sub");
+         return std::string("cap.png");
+       },
+       true},
+      {"disk full while writing keeps the old picture",
+       [&](RenderTextureTest& t) {
+         twinday_test::writeBytes(t.output / "cap.png", oldBytes);
+         FileUtils::getInstance().setWriteFailureForTesting(true);
+         return std::string("cap.png");
+       },
+       true},
+      {"not a plain file name", [](RenderTextureTest&) { return std::string("../cap.png"); }, false},
+  };
+  engine::setLogToStderr(false);
+  for (const auto& c : cases) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(output.path()))
+      std::filesystem::remove_all(entry.path(), ec);
+    FileUtils::getInstance().setWritablePath(output.path());
+    TraceRecorder trace;
+    std::string name = c.prepare(*this);
+    RenderTexture* rt = RenderTexture::create(16, 16);
+    ASSERT_NE(rt, nullptr);
+    int calls = 0;
+    bool ok = true;
+    EXPECT_EQ(rt->saveToFile(name, true, [&](bool success, const std::string&) { ++calls, ok = success; }), c.queued)
+        << c.name;
+    runner().step();
+    FileUtils::getInstance().setWriteFailureForTesting(false);
+    EXPECT_EQ(calls, 1) << c.name;
+    EXPECT_FALSE(ok) << c.name;
+    auto captures = trace.ofKind("capture");
+    ASSERT_EQ(captures.size(), 1u) << c.name;
+    EXPECT_EQ(captures[0]["ok"], false) << c.name;
+    EXPECT_FALSE(trace.logs().empty()) << c.name << ": a failure without a log line";
+    for (const auto& file : output.list())
+      EXPECT_TRUE(file == "cap.png" || file == "blocker") << c.name << ": left " << file;
+    if (FileUtils::isFileExist(output / "cap.png")) {
+      EXPECT_EQ(twinday_test::readBytes(output / "cap.png"), oldBytes) << c.name << ": the old picture was damaged";
+    }
+  }
+  engine::setLogToStderr(true);
+}
+
+}  // namespace

@@ -23,12 +23,12 @@
 #include "engine/FileUtils.h"
 #include "engine/Headless.h"
 #include "engine/Log.h"
+#include "engine/Monkey.h"
 #include "engine/Renderer.h"
 #include "engine/SceneRunner.h"
 #include "engine/Settings.h"
 #include "engine/Trace.h"
 #include "host/JavaHost.h"
-#include "host/Monkey.h"
 #include "host/Options.h"
 
 namespace {
@@ -167,7 +167,7 @@ int run(host::Options options) {
   FrameLoop frame(*renderer, limit);
   int status = 0;
   if (options.monkey) {
-    host::MonkeyReport report = host::runMonkey(options.monkeySeed, options.monkeyEvents, frame);
+    engine::MonkeyReport report = engine::runMonkey(options.monkeySeed, options.monkeyEvents, frame);
     std::printf("%s", report.text.c_str());
   } else if (!script.empty()) {
     engine::Automation automation(std::ref(frame));

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-namespace host {
+namespace engine {
 
 struct MonkeyReport {
   long events = 0;
@@ -22,4 +22,4 @@ struct MonkeyReport {
 
 MonkeyReport runMonkey(unsigned long seed, long events, const std::function<bool()>& frame);
 
-}  // namespace host
+}  // namespace engine

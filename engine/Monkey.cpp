@@ -1,4 +1,4 @@
-#include "host/Monkey.h"
+#include "engine/Monkey.h"
 
 #include <random>
 #include <vector>
@@ -10,19 +10,19 @@
 #include "engine/SceneRunner.h"
 #include "engine/Scheduler.h"
 
-namespace host {
+namespace engine {
 namespace {
 
-size_t countNodes(engine::Node* node) {
+size_t countNodes(Node* node) {
   size_t total = 1;
-  for (engine::Node* child : node->getChildren()) total += countNodes(child);
+  for (Node* child : node->getChildren()) total += countNodes(child);
   return total;
 }
 
-void collectButtons(engine::Node* node, std::vector<engine::Node*>& out) {
+void collectButtons(Node* node, std::vector<Node*>& out) {
   if (!node->isVisible()) return;
-  if (dynamic_cast<engine::MenuItemImage*>(node)) out.push_back(node);
-  for (engine::Node* child : node->getChildren()) collectButtons(child, out);
+  if (dynamic_cast<MenuItemImage*>(node)) out.push_back(node);
+  for (Node* child : node->getChildren()) collectButtons(child, out);
 }
 
 }  // namespace
@@ -30,14 +30,14 @@ void collectButtons(engine::Node* node, std::vector<engine::Node*>& out) {
 MonkeyReport runMonkey(unsigned long seed, long events, const std::function<bool()>& frame) {
   MonkeyReport report;
   std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
-  engine::Automation automation(frame);
-  engine::SceneRunner& runner = engine::SceneRunner::getInstance();
+  Automation automation(frame);
+  SceneRunner& runner = SceneRunner::getInstance();
   auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
-  auto point = [&]() { return engine::Vec2(uniform(0, 1024), uniform(0, 768)); };
+  auto point = [&]() { return Vec2(uniform(0, 1024), uniform(0, 768)); };
   auto record = [&]() {
-    if (engine::Scene* scene = runner.getRunningScene()) report.peakNodes = std::max(report.peakNodes, countNodes(scene));
-    report.peakActions = std::max(report.peakActions, engine::ActionManager::getInstance().getActionCount());
-    report.peakTimers = std::max(report.peakTimers, engine::Scheduler::getInstance().getTimerCount());
+    if (Scene* scene = runner.getRunningScene()) report.peakNodes = std::max(report.peakNodes, countNodes(scene));
+    report.peakActions = std::max(report.peakActions, ActionManager::getInstance().getActionCount());
+    report.peakTimers = std::max(report.peakTimers, Scheduler::getInstance().getTimerCount());
   };
   bool alive = automation.step(1);
   for (; alive && report.events < events; ++report.events) {
@@ -47,19 +47,19 @@ MonkeyReport runMonkey(unsigned long seed, long events, const std::function<bool
     } else if (kind <= 6) {
       alive = automation.drag(point(), point(), uniform(0.05, 1.0));
     } else if (kind <= 8) {
-      std::vector<engine::Node*> buttons;
-      if (engine::Scene* scene = runner.getRunningScene()) collectButtons(scene, buttons);
+      std::vector<Node*> buttons;
+      if (Scene* scene = runner.getRunningScene()) collectButtons(scene, buttons);
       if (buttons.empty()) {
         alive = automation.step(1);
       } else {
-        engine::Node* button = buttons[std::uniform_int_distribution<size_t>(0, buttons.size() - 1)(random)];
-        engine::Rect box = button->getParent()->getNodeToWorldTransform().applyToRect(button->getBoundingBox());
-        engine::Size view = runner.getWinSize();
-        alive = automation.tap(engine::Vec2(box.getMidX() * 1024 / view.width, box.getMidY() * 768 / view.height));
+        Node* button = buttons[std::uniform_int_distribution<size_t>(0, buttons.size() - 1)(random)];
+        Rect box = button->getParent()->getNodeToWorldTransform().applyToRect(button->getBoundingBox());
+        Size view = runner.getWinSize();
+        alive = automation.tap(Vec2(box.getMidX() * 1024 / view.width, box.getMidY() * 768 / view.height));
       }
     } else {
       // Two fingers down at once, moved, then lifted in the other order.
-      engine::Vec2 a = point(), b = point();
+      Vec2 a = point(), b = point();
       alive = automation.touch(0, a, 1) && automation.touch(0, b, 2) && automation.touch(1, point(), 1) &&
               automation.touch(2, b, 2) && automation.touch(2, a, 1);
     }
@@ -74,4 +74,4 @@ MonkeyReport runMonkey(unsigned long seed, long events, const std::function<bool
   return report;
 }
 
-}  // namespace host
+}  // namespace engine

@@ -64,6 +64,8 @@ bool Renderer::init(const RendererDef& def) {
     log("Renderer: cannot create a renderer: %s", SDL_GetError());
     return false;
   }
+  SDL_RendererInfo info{};
+  software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   currentRenderer = this;
   return true;
 }
@@ -123,6 +125,11 @@ void Renderer::drawQuad(Texture* texture, const AffineTransform& transform, cons
   SDL_Vertex quad[4];
   for (int i = 0; i < 4; ++i)
     quad[i] = SDL_Vertex{{corners[i].x, height - corners[i].y}, colour, {uvs[i][0], uvs[i][1]}};
+  // SDL's software renderer turns an axis-aligned quad into a plain rectangle copy,
+  // which cannot express a quarter turn: a sprite at ±90° came out as one smeared
+  // colour. Such a quad has its first edge exactly vertical; moving one corner by
+  // 1/256 px sends it down the triangle path, which maps the texture correctly.
+  if (software_ && quad[0].position.x == quad[1].position.x) quad[1].position.x += 1.0f / 256;
   addQuadVertices(quad);
 }
 

@@ -90,6 +90,7 @@ class Renderer {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // headless frame
   bool headless_ = false;
+  bool software_ = false;  // SDL's software renderer (headless, or no GPU)
   Size viewSize_;
   std::vector<TargetState> targets_;
 

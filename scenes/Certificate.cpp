@@ -3,28 +3,214 @@
 #include "app/GameApplication.h"
 #include "app/InterfaceJNI.h"
 #include "app/SceneManager.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/MessageBox.h"
+#include "engine/RenderTexture.h"
+#include "engine/SceneRunner.h"
+#include "engine/Texture.h"
+#include "scenes/Lose.h"
 
 using namespace engine;
+
+namespace {
+
+// Set by the photo scene around the one switch that builds the next certificate.
+bool nextPhotoMissing = false;
+
+constexpr const char* kPhotoPlaceholder = "photo-missing.png";
+
+// The capture file decoded into a texture of its own (not cached: its name never
+// changes but its content does). Null, with the reason logged, when there is no
+// usable photo.
+RefPtr<Texture> loadPhoto() {
+  if (nextPhotoMissing) {
+    log("Certificate: the photo was not taken; showing %s", kPhotoPlaceholder);
+    return {};
+  }
+  std::string path = FileUtils::getInstance().getWritablePath() + kCaptureFileName;
+  Image image;
+  if (!image.initWithFile(path)) {
+    log("Certificate: cannot read the photo %s (%s); showing %s", path.c_str(), image.getError().c_str(),
+        kPhotoPlaceholder);
+    return {};
+  }
+  RefPtr<Texture> texture(Texture::createWithImage(image, kCaptureFileName));
+  if (!texture) log("Certificate: cannot show the photo %s; showing %s", path.c_str(), kPhotoPlaceholder);
+  return texture;
+}
+
+// Puts a whole picture into the sprite's current rectangle: the sprite keeps its size
+// (that of "ipadLast.png"), and the picture, whatever its own size, is stretched over it.
+void showWholePicture(Sprite* sprite, Texture* texture) {
+  Size kept = sprite->getContentSize();
+  sprite->setTexture(texture);
+  sprite->setTextureRect(Rect(0, 0, texture->getPixelsWide(), texture->getPixelsHigh()));
+  sprite->setContentSize(kept);
+}
+
+}  // namespace
+
+void Certificate::setNextPhotoMissing(bool missing) { nextPhotoMissing = missing; }
+
+Vec2 Certificate::GetPosition(Vec2 p) const {
+  return Vec2(p.x * (winSize.width / 1024), p.y * (winSize.height / 768));
+}
 
 bool Certificate::init() {
   if (!Layer::init()) return false;
   listenForTouchesBeganOnly();
+
+  RefPtr<Texture> photo = loadPhoto();
+
   backgroundSprite = Sprite::create("Pg_8_BG_1_1-ipad.jpg");
   backgroundSprite->setPosition(winSize.width / 2, winSize.height / 2);
   addChild(backgroundSprite, 0);
+
   InterfaceJNI::BannerHide();
+
+  // Exactly window-sized (a window larger than the picture stretches it), half see-through.
+  backgroundSprite->setTextureRect(Rect(0, 0, winSize.width, winSize.height));
+  backgroundSprite->setOpacity(180);
+  backgroundSprite->setPosition(winSize.width / 2, winSize.height / 2);
+  savedBackgroundScaleX = backgroundSprite->getScaleX();
+  savedBackgroundScaleY = backgroundSprite->getScaleY();
+
   computeScales();
-  homeButton = makeButton("L_BT_Home-ipad.png", &Certificate::onmnuPlay);
-  homeButton->setPosition(GetPosition(590, deviceCheck == 5 ? 75 : 60));
-  homeButton->setScale(scaleMin);
-  buttonMenu = Menu::create({homeButton});
-  buttonMenu->setPosition(0, 0);
-  addChild(buttonMenu, 10);
+
+  // Frame and photo are children of the background: they spin and grow with it.
+  frameSprite = Sprite::create("F_2_BG_Last_Screen-ipad.png");
+  frameSprite->setScale(scaleX, float(scaleY * 1.1));
+  backgroundSprite->addChild(frameSprite, 0);
+  frameSprite->setPosition(GetPosition(512, 384));
+
+  photoSprite = Sprite::create("ipadLast.png");
+  photoSprite->setScale(float(scaleX * 0.91), float(scaleY * 0.84));
+  photoSprite->setPosition(GetPosition(512, 384));
+  backgroundSprite->addChild(photoSprite, 0);  // after the frame: drawn above it
+
+  if (deviceCheck == 5) {
+    frameSprite->setPosition(GetPosition(512, 415));
+    photoSprite->setPosition(GetPosition(512, 415));
+  }
+
+  // The whole capture, stretched into the photo area "ipadLast.png" gave the sprite.
+  showingPhoto = static_cast<bool>(photo);
+  showWholePicture(photoSprite, photo ? photo.get() : TextureCache::getInstance().addImage(kPhotoPlaceholder));
+
+  addMenuItem();
+
+  // Intro: from nothing to window size in 1 s, spinning; both start when the scene shows.
+  backgroundSprite->setScale(0.0f, 0.0f);
+  backgroundSprite->runAction(RepeatForever::create(RotateBy::create(0.1f, 90)));
+  backgroundSprite->runAction(Spawn::create({ScaleTo::create(1.0f, winSize.width / 1024, winSize.height / 768)}));
+  scheduleOnce([this](float) { onmnuEmail(); }, 1.0f, "onmnuEmail");
   return true;
+}
+
+void Certificate::onTouchesBegan(const std::vector<Touch*>& touches, Event*) {
+  Vec2 gl = SceneRunner::getInstance().convertToGL(touches.front()->getLocationInView());
+  Vec2 world = convertToWorldSpace(gl);
+  log("%f,%f", world.x, world.y);
+}
+
+void Certificate::onmnuEmail() {
+  // The spin never restarts. With its window-sized rectangle the background at its own
+  // scale covers the window exactly, whatever scale the intro grew it to.
+  backgroundSprite->stopAllActions();
+  backgroundSprite->setRotation(0);
+  backgroundSprite->setScaleX(savedBackgroundScaleX);
+  backgroundSprite->setScaleY(savedBackgroundScaleY);
+}
+
+void Certificate::addMenuItem() {
+  struct ButtonRow {
+    MenuItemImage* Certificate::*field;
+    const char* picture;  // normal and selected
+    void (Certificate::*action)(Ref*);
+    float designX;
+  };
+  const ButtonRow buttons[] = {
+      {&Certificate::facebookButton, "L_BT_FB-ipad.png", &Certificate::tryPostOnFB, 55},
+      {&Certificate::saveButton, "L_BT_Camera-ipad.png", &Certificate::onmnuSave, 230},
+      {&Certificate::emailButton, "L_BT_Email-ipad.png", &Certificate::trySendAnEmailShare, 410},
+      {&Certificate::homeButton, "L_BT_Home-ipad.png", &Certificate::onmnuPlay, 590},
+      {&Certificate::moreGamesButton, "L_BT_Free_Game-ipad.png", &Certificate::onmnuMoreGame, 770},
+      {&Certificate::twitterButton, "L_BT_Twitter-ipad.png", &Certificate::trySendATweet, 950},
+  };
+  for (const ButtonRow& row : buttons) this->*row.field = makeButton(row.picture, row.action);
+
+  // The menu's order differs from the row's left-to-right order.
+  buttonMenu = Menu::create({homeButton, moreGamesButton, saveButton, facebookButton, twitterButton, emailButton});
+  buttonMenu->setPosition(0, 0);
+  backgroundSprite->addChild(buttonMenu, 10);
+
+  float designY = deviceCheck == 5 ? 75 : 60;
+  for (const ButtonRow& row : buttons) (this->*row.field)->setPosition(GetPosition(row.designX, designY));
+  for (const ButtonRow& row : buttons) (this->*row.field)->setScale(scaleMin);
+}
+
+// None of the buttons stops the sounds already playing.
+void Certificate::tryPostOnFB(Ref*) {
+  playClick();
+  InterfaceJNI::PostOnFaceBook();
+}
+
+void Certificate::trySendATweet(Ref*) {
+  playClick();
+  InterfaceJNI::PostOnTwitter();
+}
+
+void Certificate::trySendAnEmailShare(Ref*) {
+  playClick();
+  InterfaceJNI::PostOnEmail();
+}
+
+void Certificate::onmnuMoreGame(Ref*) {
+  playClick();
+  InterfaceJNI::MoreGame();
 }
 
 void Certificate::onmnuPlay(Ref*) {
   playClick();
   InterfaceJNI::IntertialCall_Video();
   SceneManager::OnMainMenu();
+}
+
+void Certificate::onmnuSave(Ref*) {
+  playSound("Camera.mp3");  // the shutter instead of the click
+  ImageGenerate1();
+  scheduleOnce([this](float) { MoveFile11(); }, 0.1f, "MoveFile11");
+}
+
+void Certificate::ImageGenerate1() {
+  certificateSaved = false;
+  Size visible = SceneRunner::getInstance().getVisibleSize();
+  RenderTexture* texture = RenderTexture::create(static_cast<int>(visible.width), static_cast<int>(visible.height));
+  // Hidden until MoveFile11, so no button can be pressed while the save is on its way.
+  buttonMenu->setVisible(false);
+  if (!texture) {
+    log("Certificate: no off-screen picture to save the certificate with");
+    return;
+  }
+  texture->begin();
+  getParent()->visit();
+  texture->end();
+  // Written after this frame's draw; the layer is kept alive until then.
+  RefPtr<Certificate> self(this);
+  texture->saveToFile(kCaptureFileName, true, [self](bool ok, const std::string& path) {
+    self->certificateSaved = ok;
+    if (!ok) log("Certificate: the certificate %s could not be saved", path.c_str());
+  });
+}
+
+void Certificate::MoveFile11() {
+  buttonMenu->setVisible(true);
+  // Only a picture that reached the disk is handed over and announced.
+  if (!certificateSaved) {
+    log("Certificate: nothing was saved; no photo for the host and no message");
+    return;
+  }
+  InterfaceJNI::TakeCamera();
+  showMessageBox("Photo saved SuccessFull", "");
 }

@@ -1,4 +1,19 @@
-// Certificate — the framed photo with save, share, more-games and Home buttons.
+// Certificate — the day's last scene: the photo in a decorative frame on a
+// half-transparent background, with share, save, e-mail, Home, more-games and
+// Twitter buttons.
+//
+// The photo is read from the capture file ("screeshot.png" in the writable directory)
+// bypassing the texture cache, so each visit shows the file as it is now. When the file
+// is missing or cannot be decoded — or the photo scene says its capture failed — the
+// frame shows the friendly "photo-missing.png" instead.
+//
+// Intro: the background (parent of frame, photo and buttons) grows from nothing to
+// window size in 1 s while spinning 90° every 0.1 s; onmnuEmail ends it 1 s after the
+// scene is shown, unrotated, back at the background's own scale.
+// Save draws the certificate without its buttons into the capture file (overwriting the
+// photo, which the host already keeps); MoveFile11, 0.1 s later, shows the buttons again
+// and — only when the file was written — hands it to the host and confirms with the
+// message box. Design points on the 1024 × 768 canvas. Main thread only.
 #pragma once
 
 #include "app/GameLayer.h"
@@ -8,9 +23,46 @@ class Certificate : public GameLayer {
   static Certificate* create() { return createGameLayer<Certificate>(); }
   bool init() override;
 
-  void onmnuPlay(engine::Ref* sender);
+  // Same result as the common one, worked out from winSize at each call.
+  engine::Vec2 GetPosition(engine::Vec2 designPoint) const;
+  engine::Vec2 GetPosition(float x, float y) const { return GetPosition(engine::Vec2(x, y)); }
+
+  void addMenuItem();
+  void onmnuEmail();  // despite the name: the end of the intro
+  void tryPostOnFB(engine::Ref* sender);
+  void onmnuSave(engine::Ref* sender);
+  void trySendAnEmailShare(engine::Ref* sender);
+  void onmnuPlay(engine::Ref* sender);  // Home
+  void onmnuMoreGame(engine::Ref* sender);
+  void trySendATweet(engine::Ref* sender);
+  void ImageGenerate1();
+  void MoveFile11();
+
+  // The photo scene's word for the one certificate it opens next: its capture failed,
+  // so what lies on disk is an older photo (or nothing). Only a certificate built while
+  // it is set reads it; the photo scene clears it right after.
+  static void setNextPhotoMissing(bool missing);
+
+  // Tests: whether the frame shows the captured photo (false: the placeholder).
+  bool isShowingPhoto() const { return showingPhoto; }
+
+ protected:
+  void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
 
  private:
   engine::Sprite* backgroundSprite = nullptr;
+  float savedBackgroundScaleX = 0.0f;
+  float savedBackgroundScaleY = 0.0f;
+  engine::Sprite* frameSprite = nullptr;
+  engine::Sprite* photoSprite = nullptr;
+  engine::MenuItemImage* facebookButton = nullptr;
+  engine::MenuItemImage* saveButton = nullptr;
+  engine::MenuItemImage* emailButton = nullptr;
   engine::MenuItemImage* homeButton = nullptr;
+  engine::MenuItemImage* moreGamesButton = nullptr;
+  engine::MenuItemImage* twitterButton = nullptr;
+  bool showingPhoto = false;
+  // The outcome of the latest save, known once the engine has written (or failed to
+  // write) the file; reset by each save so an old success is never reported again.
+  bool certificateSaved = false;
 };

@@ -5,13 +5,183 @@
 
 using namespace engine;
 
+namespace {
+
+// One sprite of a layout table: placed at a design point, uniform scale, z-order.
+struct SpriteRow {
+  Sprite* Dressup::*field;
+  const char* picture;
+  Vec2 design;
+  float scale;
+  int z;
+  bool shown;
+};
+
+// Where the old diapers land and the stars burst: over the dustbin.
+constexpr Vec2 kDustbinMouth(85, 190);
+
+}  // namespace
+
+// ── layout ───────────────────────────────────────────────────────────────────────
+
 bool Dressup::init() {
   if (!initCommon()) return false;
   backgroundSprite = addBackground("Pg_3_Background_1_1-ipad.jpg");
+
+  const SpriteRow room[] = {
+      {&Dressup::dustbinSprite, "Pg_4_Dustbin_1_1-ipad.png", {84, 120}, scaleMin, 0, true},
+      {&Dressup::centrePictureSprite, "Pg_C_Baby_1_1-ipad.png", {500, 420}, float(scaleMin * 0.9), 0, true},
+      {&Dressup::girlTableSprite, "Pg_4_Table_1_1-ipad.png", {290, 250}, scaleMin, 0, true},
+      {&Dressup::boyTableSprite, "Pg_4_Table_1_2-ipad.png", {730, 250}, scaleMin, 0, true},
+      {&Dressup::girlSprite, "Pg_4_Charter_1_1-ipad.png", {290, 460}, scaleMin, 2, true},
+      {&Dressup::boySprite, "Pg_4_Charter_2_1-ipad.png", {730, 460}, scaleMin, 2, true},
+      {&Dressup::girlOldDiaperSprite, "Diper_Bad_1_1-ipad.png", {290, 400}, scaleMin, 3, true},
+      {&Dressup::boyOldDiaperSprite, "Diper_Bad_2_1-ipad.png", {739, 395}, scaleMin, 3, true},
+      {&Dressup::girlNewDiaperSprite, "Diper_Bad_1_2-ipad.png", {290, 400}, scaleMin, 3, false},
+      {&Dressup::boyNewDiaperSprite, "Diper_Bad_2_2-ipad.png", {739, 395}, scaleMin, 3, false},
+  };
+  for (const SpriteRow& row : room) this->*row.field = addSprite(row.picture, row.design, row.scale, row.z, row.shown);
+
   addBackNext(Vec2(125, 625), Vec2(855, 625));
+  AddItems();
+  LoadAllButton();
+  dressStage = 0;
   return true;
 }
 
+// The ten clothes, all hidden. Equal z-orders draw in the order of this table, so every
+// z 3 item covers the diapers and the tights (z 2) sit over the girl, under the rest.
+void Dressup::AddItems() {
+  const SpriteRow clothes[] = {
+      {&Dressup::girlHairPinSprite, "Hair_Pien_1_1-ipad.png", {287, 623}, scaleMin, 3, false},
+      {&Dressup::boyCapSprite, "Cap_1_1-ipad.png", {715, 640}, scaleMin, 3, false},
+      {&Dressup::girlPantsSprite, "Pent_1_2-ipad.png", {296, 350}, scaleMin, 3, false},
+      {&Dressup::boyPantsSprite, "Pent_2_1-ipad.png", {730, 340}, float(scaleMin * 1.02), 3, false},
+      {&Dressup::girlTopSprite, "Top_1_1-ipad.png", {288, 432}, scaleMin, 3, false},
+      {&Dressup::boyTShirtSprite, "T-Shirt_1_1-ipad.png", {732, 428}, scaleMin, 3, false},
+      {&Dressup::girlPantsAltSprite, "Pent_1_1-ipad.png", {290, 335}, scaleMin, 2, false},
+      {&Dressup::boyShoesSprite, "Shoes_2_1-ipad.png", {730, 302}, scaleMin, 3, false},
+      {&Dressup::girlShoesSprite, "Shoes_1_1-ipad.png", {291, 307}, scaleMin, 3, false},
+      {&Dressup::boyShoesAltSprite, "Shoes_2_2-ipad.png", {730, 299}, scaleMin, 3, false},
+  };
+  for (const SpriteRow& row : clothes) this->*row.field = addSprite(row.picture, row.design, row.scale, row.z, row.shown);
+}
+
+// The category column on the right, then the pulses that invite the first taps.
+void Dressup::LoadAllButton() {
+  const SpriteRow buttons[] = {
+      {&Dressup::iconButton1, "Menu_Icon_1_1-ipad.png", {960, 610}, scaleMin, 0, true},
+      {&Dressup::iconButton5, "Menu_Icon_1_5-ipad.png", {960, 490}, scaleMin, 0, true},
+      {&Dressup::iconButton4, "Menu_Icon_1_4-ipad.png", {960, 370}, scaleMin, 0, true},
+      {&Dressup::iconButton3, "Menu_Icon_1_3-ipad.png", {960, 250}, scaleMin, 0, true},
+      {&Dressup::iconButton2, "Menu_Icon_1_2-ipad.png", {960, 130}, scaleMin, 0, true},
+  };
+  for (const SpriteRow& row : buttons) this->*row.field = addSprite(row.picture, row.design, row.scale, row.z, row.shown);
+
+  girlOldDiaperSprite->runAction(makePulse(float(scaleMin * 1.1), scaleMin));
+  boyOldDiaperSprite->runAction(makePulse(float(scaleMin * 1.1), scaleMin));
+}
+
+// ── touches ──────────────────────────────────────────────────────────────────────
+
+void Dressup::onTouchesBegan(const std::vector<Touch*>& touches, Event*) {
+  storeTouchPoint(touches);
+  TouchOnSprite();
+}
+
+void Dressup::onTouchesMoved(const std::vector<Touch*>& touches, Event*) {
+  (void)touchLocation(touches);  // nothing follows a finger here
+}
+
+// The Next pulse starts at a touch end, not at the press of the fifth category. It is
+// not stopped first, so every later touch end adds one more (kept as designed).
+void Dressup::onTouchesEnded(const std::vector<Touch*>& touches, Event*) {
+  (void)touchLocation(touches);
+  if (icon1Chosen && icon4Chosen && icon5Chosen && icon3Chosen && icon2Chosen)
+    nextButton->runAction(makePulse(float(scaleMin * 0.9), scaleMin));
+}
+
+// Eight independent tests on the same touchPoint, in this order; no else between them.
+void Dressup::TouchOnSprite() {
+  if (touched(girlOldDiaperSprite) && dressStage == 0)
+    takeOffDiaper(girlOldDiaperSprite, girlSprite, "Pg_4_Charter_1_2-ipad.png", girlDiaperOff);
+  if (touched(boyOldDiaperSprite) && dressStage == 0)
+    takeOffDiaper(boyOldDiaperSprite, boySprite, "Pg_4_Charter_2_2-ipad.png", boyDiaperOff);
+  if (girlDiaperOff && boyDiaperOff && dressStage == 0) {
+    dressStage = 1;
+    starPoint = GetPosition(kDustbinMouth);
+    scheduleOnce([this](float) { LoadParticleEffect(); }, 2.0f, "LoadParticleEffect");
+  }
+  if (touched(iconButton1) && dressStage == 1) toggleCategory(girlHairPinSprite, boyCapSprite, icon1Chosen);
+  if (touched(iconButton4) && dressStage == 1) {
+    playClick();
+    icon4Chosen = true;
+    girlNewDiaperSprite->setVisible(false);
+    boyNewDiaperSprite->setVisible(false);
+    girlPantsSprite->setVisible(true);
+    boyPantsSprite->setVisible(true);
+  }
+  if (touched(iconButton5) && dressStage == 1) showCategory(girlTopSprite, boyTShirtSprite, icon5Chosen);
+  if (touched(iconButton3) && dressStage == 1) toggleCategory(girlPantsAltSprite, boyShoesSprite, icon3Chosen);
+  if (touched(iconButton2) && dressStage == 1) toggleCategory(girlShoesSprite, boyShoesAltSprite, icon2Chosen);
+}
+
+bool Dressup::touched(Sprite* sprite) const { return sprite->getBoundingBox().containsPoint(touchPoint); }
+
+// Stopping first ends the pulse and any earlier flight: a second tap in stage 0 starts
+// the 2-s flight again from wherever the diaper is.
+void Dressup::takeOffDiaper(Sprite* diaper, Sprite* twin, const char* diaperOffPicture, bool& diaperOff) {
+  diaperOff = true;
+  diaper->stopAllActions();
+  diaper->runAction(Spawn::create({MoveTo::create(2.0f, GetPosition(kDustbinMouth)), ScaleTo::create(2.0f, 0.5f * scaleMin)}));
+  twin->setTexture(diaperOffPicture);
+}
+
+// Hats, tights and socks, shoes: each press shows the pair or hides it again. Only
+// showing sets the flag, and nothing ever clears it.
+void Dressup::toggleCategory(Sprite* girlItem, Sprite* boyItem, bool& chosen) {
+  playClick();
+  if (girlItem->isVisible() && boyItem->isVisible()) {
+    girlItem->setVisible(false);
+    boyItem->setVisible(false);
+  } else if (!girlItem->isVisible() && !boyItem->isVisible()) {
+    chosen = true;
+    girlItem->setVisible(true);
+    boyItem->setVisible(true);
+  }
+}
+
+// Tops: shown once and kept; a second press only clicks.
+void Dressup::showCategory(Sprite* girlItem, Sprite* boyItem, bool& chosen) {
+  playClick();
+  chosen = true;
+  girlItem->setVisible(true);
+  boyItem->setVisible(true);
+}
+
+// ── timers ───────────────────────────────────────────────────────────────────────
+
+// 2.0 s after the second diaper came off. If the pants were put on in the meantime the
+// fresh diapers show again under them (the pants draw on top) — kept as designed.
+void Dressup::LoadParticleEffect() {
+  starEffect = ParticleSystem::create("Star.plist");
+  addChild(starEffect, 300);
+  starEffect->setVisible(true);
+  starEffect->setPosition(starPoint);
+
+  girlNewDiaperSprite->setVisible(true);
+  boyNewDiaperSprite->setVisible(true);
+  girlOldDiaperSprite->setVisible(false);
+  boyOldDiaperSprite->setVisible(false);
+  girlSprite->setTexture("Pg_4_Charter_1_1-ipad.png");
+  boySprite->setTexture("Pg_4_Charter_2_1-ipad.png");
+
+  starEffect->runAction(Sequence::create({DelayTime::create(1.0f), RemoveSelf::create(true)}));
+}
+
+// ── buttons ──────────────────────────────────────────────────────────────────────
+
+// The interstitial is asked for before the click here (unlike the other scenes).
 void Dressup::OnBack(Ref*) {
   InterfaceJNI::IntertialCall();
   stopEffects();

@@ -8,37 +8,42 @@
 
 using namespace engine;
 
-namespace {
-
-// The scene's pictures in the order they are made. The twins (z 10) lie above the
-// beds; the beds, added after the background with the same z 0, above it.
-struct Placement {
-  Sprite* Lose::*field;
-  const char* picture;
-  Vec2 design;
-  int z;
-};
-
-}  // namespace
-
 bool Lose::init() {
   if (!initCommon()) return false;
 
-  backgroundSprite = addBackground("Pg_8_BG_1_1-ipad.jpg");
-  sleepingGirlSprite = addSprite("Sleeaping_Girls_1_1-ipad.png", Vec2(325, 330), scaleMin, 10);
-  sleepingBoySprite = addSprite("Sleeping_Boy_1_1-ipad.png", Vec2(700, 330), scaleMin, 10);
-  leftBedSprite = addSprite("Bed_1_1-ipad.png", Vec2(280, 190), scaleMin, 0);
-  rightBedSprite = addSprite("Bed_2_1-ipad.png", Vec2(640, 190), scaleMin, 0);
+  // The layout, in the order the nodes are made.
+  backgroundSprite = addBackground("Pg_8_BG_1_1-ipad.jpg");  // window centre, scaleX by scaleY
+  struct SpriteRow {
+    Sprite* Lose::*field;
+    const char* picture;
+    Vec2 design;
+    int z;  // the twins (10) lie above the beds; the beds, added after the background, above it
+  };
+  const SpriteRow sprites[] = {
+      {&Lose::sleepingGirlSprite, "Sleeaping_Girls_1_1-ipad.png", {325, 330}, 10},
+      {&Lose::sleepingBoySprite, "Sleeping_Boy_1_1-ipad.png", {700, 330}, 10},
+      {&Lose::leftBedSprite, "Bed_1_1-ipad.png", {280, 190}, 0},
+      {&Lose::rightBedSprite, "Bed_2_1-ipad.png", {640, 190}, 0},
+  };
+  for (const SpriteRow& row : sprites) this->*row.field = addSprite(row.picture, row.design, scaleMin, row.z);
 
-  backButton = makeButton("BT_Back_2_1-ipad.png", &Lose::OnBack);
-  backButton->setPosition(GetPosition(125, 640));
-  backButton->setScale(scaleMin);
-  cameraButton = makeButton("L_BT_Camera-ipad.png", &Lose::OnNext);
-  cameraButton->setPosition(GetPosition(945, 70));
-  cameraButton->setScale(scaleMin);
-  homeButton = makeButton("L_BT_Home-ipad.png", &Lose::OnHome);
-  homeButton->setPosition(GetPosition(945, 200));
-  homeButton->setScale(scaleMin);
+  struct ButtonRow {
+    MenuItemImage* Lose::*field;
+    const char* picture;  // normal and selected
+    void (Lose::*action)(Ref*);
+    Vec2 design;
+  };
+  const ButtonRow buttons[] = {
+      {&Lose::backButton, "BT_Back_2_1-ipad.png", &Lose::OnBack, {125, 640}},
+      {&Lose::cameraButton, "L_BT_Camera-ipad.png", &Lose::OnNext, {945, 70}},
+      {&Lose::homeButton, "L_BT_Home-ipad.png", &Lose::OnHome, {945, 200}},
+  };
+  for (const ButtonRow& row : buttons) {
+    MenuItemImage* button = makeButton(row.picture, row.action);
+    button->setPosition(GetPosition(row.design));
+    button->setScale(scaleMin);
+    this->*row.field = button;
+  }
 
   // Added last at z 0: above the background and the beds, below the twins.
   buttonMenu = Menu::create({backButton, cameraButton, homeButton});

@@ -3,13 +3,43 @@
 #include <climits>
 
 #include "app/GameApplication.h"
+#include "app/InterfaceJNI.h"
 #include "app/SceneManager.h"
+#include "engine/Animation.h"
+#include "engine/Audio.h"
+#include "engine/Settings.h"
 
 using namespace engine;
+
+namespace {
+
+constexpr const char* kFirstRunKey = "IsFirstAttttttt";
+constexpr const char* kSoundKey = "SoundOn";
+constexpr const char* kMusic = "sound 2.mp3";
+constexpr const char* kSoundOnPicture = "BT_Sound_On_1_1-ipad.png";
+constexpr const char* kSoundOffPicture = "BT_Sound_Off_1_2-ipad.png";
+
+// A design point per layout column: the 1136 × 640 family (deviceCheck 5), the rest.
+struct Place {
+  Vec2 wide;
+  Vec2 other;
+  Vec2 pick() const { return deviceCheck == 5 ? wide : other; }
+};
+
+}  // namespace
 
 bool MainMenu::init() {
   if (!initCommon()) return false;
   scaleMean = (scaleX + scaleY) / 2;
+
+  // First run: mark it and switch the music on. Flushed by the store's exit handler.
+  Settings& settings = Settings::getInstance();
+  if (settings.getIntegerForKey(kFirstRunKey, 0) == 0) {
+    settings.setIntegerForKey(kFirstRunKey, 1);
+    settings.setBoolForKey(kSoundKey, true);
+  }
+
+  // The wide phones get their own splash at its own size; the rest stretch the iPad one.
   if (deviceCheck == 5) {
     backgroundSprite = Sprite::create("i_BG_Splash_1_1-hd.jpg");
   } else {
@@ -19,16 +49,136 @@ bool MainMenu::init() {
   backgroundSprite->setPosition(winSize.width / 2, winSize.height / 2);
   addChild(backgroundSprite, 0);
 
-  playButton = makeButton("BT_Play_1_1-ipad.png", &MainMenu::OnPlay);
-  playButton->setScale(scaleMin);
-  playButton->setPosition(deviceCheck == 5 ? GetPosition(120, 140) : GetPosition(105, 120));
-  buttonMenu = Menu::create({playButton});
+  // The title waits off the left edge; its entrance runs below.
+  titleSprite = Sprite::create("Tittle_1_1-ipad.png");
+  titleSprite->setPosition(GetPosition(-500, 530));
+  titleSprite->setScale(scaleMin);
+  addChild(titleSprite, 10);
+
+  // Buttons: field, picture, handler, place. All in one menu above everything.
+  struct ButtonRow {
+    MenuItemImage** field;
+    const char* picture;
+    void (MainMenu::*handler)(Ref*);
+    Place place;
+  };
+  const ButtonRow buttons[] = {
+      {&playButton, "BT_Play_1_1-ipad.png", &MainMenu::OnPlay, {{120, 140}, {105, 120}}},
+      {&soundButton, kSoundOnPicture, &MainMenu::OnSound, {{971, 718}, {971, 618}}},
+      {&promoButtons[0], "i1.png", &MainMenu::promoOne, {{750, 630}, {750, 630}}},
+      {&promoButtons[1], "i2.png", &MainMenu::promoTwo, {{900, 630}, {900, 630}}},
+      {&promoButtons[2], "i3.png", &MainMenu::promoThree, {{750, 140}, {750, 140}}},
+      {&promoButtons[3], "i4.png", &MainMenu::promoFour, {{900, 140}, {900, 140}}},
+  };
+  std::vector<MenuItemImage*> items;
+  for (const ButtonRow& row : buttons) {
+    *row.field = makeButton(row.picture, row.handler);
+    (*row.field)->setScale(scaleMin);
+    (*row.field)->setPosition(GetPosition(row.place.pick()));
+    items.push_back(*row.field);
+  }
+  for (MenuItemImage* promo : promoButtons)
+    promo->runAction(makePulse(float(scaleMin * 0.8), float(scaleMin * 0.9)));
+  buttonMenu = Menu::createWithArray(items);
   buttonMenu->setPosition(0, 0);
   addChild(buttonMenu, INT_MAX);
+
+  // Babies, in drawing order: field, picture, place; scaleMin, z-order 0.
+  struct BabyRow {
+    Sprite** field;
+    const char* picture;
+    Place place;
+  };
+  const BabyRow babies[] = {
+      {&babyThreeSprite, "S_Baby_3_1-ipad.png", {{435, 170}, {370, 170}}},
+      {&babyOneSprite, "S_Baby_1_1-ipad.png", {{720, 213}, {690, 213}}},
+      {&babyTwoSprite, "S_Baby_2_1-ipad.png", {{920, 218}, {880, 218}}},
+  };
+  for (const BabyRow& row : babies) {
+    *row.field = Sprite::create(row.picture);
+    (*row.field)->setScale(scaleMin);
+    addChild(*row.field, 0);
+    (*row.field)->setPosition(GetPosition(row.place.pick()));
+  }
+
+  candleSprite = Sprite::create("Candal_1_1-ipad.png");
+  candleSprite->setPosition(GetPosition(795, 660));
+  candleSprite->setScale(scaleMin);
+  addChild(candleSprite, 0);
+  Animation* flame = Animation::createWithFiles(
+      {"Candal_1_1-ipad.png", "Candal_1_2-ipad.png", "Candal_1_3-ipad.png", "Candal_1_4-ipad.png",
+       "Candal_1_5-ipad.png", "Candal_1_6-ipad.png"},
+      0.2f);
+  AnimationCache::getInstance().addAnimation(flame, "animation1");
+  candleSprite->runAction(RepeatForever::create(Animate::create(flame)));
+
+  // Title entrance: slide in, then two bobs of 15 design points (2.2 s); it stays at P.
+  Vec2 rest = GetPosition(240, 530);
+  Vec2 up(rest.x, rest.y + scaleY * 15);
+  titleSprite->runAction(Sequence::create({MoveTo::create(0.2f, rest), MoveTo::create(0.5f, up),
+                                           MoveTo::create(0.5f, rest), MoveTo::create(0.5f, up),
+                                           MoveTo::create(0.5f, rest)}));
+
+  // Play: a squash one way, the other way, a swell to scaleMean, two hops (3.8 s a cycle).
+  Vec2 home = playButton->getPosition();
+  playButton->runAction(RepeatForever::create(Sequence::create({
+      DelayTime::create(0.5f),
+      ScaleTo::create(0.7f, float(scaleMin * 0.9), scaleMin),
+      ScaleTo::create(0.7f, scaleMin, float(scaleMin * 0.9)),
+      ScaleTo::create(0.7f, scaleMean),
+      MoveTo::create(0.3f, Vec2(home.x, home.y + scaleMin * 10)),
+      MoveTo::create(0.3f, home),
+      MoveTo::create(0.3f, Vec2(home.x, home.y + scaleMin * 5)),
+      MoveTo::create(0.3f, home),
+  })));
+
+  SoundCheck();
   return true;
 }
 
-void MainMenu::OnPlay(Ref*) {
+void MainMenu::setSoundPictures(const char* picture) {
+  soundButton->setNormalImage(picture);
+  soundButton->setSelectedImage(picture);
+}
+
+void MainMenu::SoundCheck() {
+  Audio& audio = Audio::getInstance();
+  if (Settings::getInstance().getBoolForKey(kSoundKey, false)) {
+    // Music already playing (a later visit) goes on undisturbed.
+    if (!audio.isBackgroundMusicPlaying()) audio.playBackgroundMusic(kMusic, true);
+    setSoundPictures(kSoundOnPicture);
+  } else {
+    // Load the track and pause it at once, so that turning the sound on resumes it.
+    setSoundPictures(kSoundOffPicture);
+    audio.playBackgroundMusic(kMusic, true);
+    audio.pauseBackgroundMusic();
+  }
+}
+
+void MainMenu::OnSound(Ref*) {
   playClick();
+  Settings& settings = Settings::getInstance();
+  Audio& audio = Audio::getInstance();
+  if (settings.getBoolForKey(kSoundKey, false)) {
+    settings.setBoolForKey(kSoundKey, false);
+    settings.flush();
+    setSoundPictures(kSoundOffPicture);
+    audio.pauseBackgroundMusic();
+  } else {
+    settings.setBoolForKey(kSoundKey, true);
+    settings.flush();
+    if (!audio.isBackgroundMusicPlaying()) audio.resumeBackgroundMusic();
+    setSoundPictures(kSoundOnPicture);
+  }
+}
+
+void MainMenu::OnPlay(Ref*) {
+  playClick();  // no effects stopped first
   SceneManager::OnBath();
 }
+
+// The promotion buttons only ask the host; they make no sound.
+void MainMenu::promoOne(Ref*) { InterfaceJNI::MoreGame1(); }
+void MainMenu::promoTwo(Ref*) { InterfaceJNI::MoreGame2(); }
+void MainMenu::promoThree(Ref*) { InterfaceJNI::MoreGame3(); }
+void MainMenu::promoFour(Ref*) { InterfaceJNI::MoreGame4(); }

@@ -179,7 +179,7 @@ def toy_picture(doc, k):
     elif k == 4:
         doc.add(g(closed_book(doc, 0, 0, 1.0, "girl"), transform=tr(cx, cy, -8)))
     elif k == 5:
-        doc.add(floor_shadow(doc, cy + 44, 34), doll(doc, cx, cy - 2, 0.72))
+        doc.add(floor_shadow(doc, cy + 44, 34), doll(doc, cx, cy - 8, 0.72))
     elif k == 6:
         doc.add(g(closed_book(doc, 0, 0, 1.0, "boy"), transform=tr(cx, cy, 6)))
     elif k == 7:
@@ -189,6 +189,6 @@ def toy_picture(doc, k):
     elif k == 9:
         doc.add(floor_shadow(doc, cy + 40, 38), ball(doc, cx, cy, 40, "boy"))
     elif k == 10:
-        doc.add(g(rattle(doc, 0, 0, 1.0), transform=tr(cx, cy, 35)))
+        doc.add(g(rattle(doc, 0, 0, 0.82), transform=tr(cx, cy - 4, 35)))
     else:
         raise ValueError("no toy %d" % k)

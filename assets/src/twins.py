@@ -339,10 +339,11 @@ def play_frame(doc, who, anim, i, n):
         pose.tilt = bx / 10
         reach = (bx * 0.55, by * 0.6 + 10)
         if i < n - 4:
+            reach_x = max(72, min(90, abs(bx) * 0.9))     # outside the head, towards the bug
             if bx < 0:
-                arms_to(pose, (max(-85, bx * 0.8), min(20, by + 30)), (38, 55))
+                arms_to(pose, (-reach_x, min(20, by + 30)), (38, 55))
             else:
-                arms_to(pose, (-38, 55), (min(85, bx * 0.8), min(20, by + 30)))
+                arms_to(pose, (-38, 55), (reach_x, min(20, by + 30)))
             pose.mouth = "o" if i % 4 == 1 else "smile"
             pose.eyes = "open"
         else:
@@ -357,9 +358,12 @@ def play_frame(doc, who, anim, i, n):
     elif anim == "ball_girl" or anim == "ball_boy":
         # throw the ball up and catch it again; a pink ball for her, a green one for him
         h = math.sin(math.pi * t) ** 0.5
-        by = 10 - 250 * h
-        hands_y = -20 - 60 * min(1.0, h * 2.2)
-        arms_to(pose, (-30, hands_y), (30, hands_y))
+        top = -150 if anim == "ball_girl" else -185     # the ball sprite's girl is drawn 45 lower
+        by = 10 + (top - 10) * h
+        # hands go up beside the head, never across the face
+        hx = 34 + 40 * min(1.0, h * 1.5)
+        hands_y = 10 - 120 * min(1.0, h * 1.3)
+        arms_to(pose, (-hx, hands_y), (hx, hands_y))
         pose.look = (0, -1 if h > 0.3 else 0.2)
         pose.eyes = "open" if h > 0.15 else "happy"
         pose.mouth = "laugh" if h > 0.6 else ("o" if h > 0.2 else "smile")

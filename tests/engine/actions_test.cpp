@@ -149,10 +149,10 @@ TEST_F(ActionsTest, ActionsCountOnlyWhileTheirNodeIsInTheRunningScene) {
 
 TEST_F(ActionsTest, RemovalWithCleanUpEndsEveryActionOfTheSubtree) {
   Scene* scene = startScene();
-  Node* parent = Node::create();
+  RefPtr<Node> parent(Node::create());  // still asked about after its removal
   Node* child = Node::create();
   parent->addChild(child);
-  scene->addChild(parent);
+  scene->addChild(parent.get());
   bool called = false;
   parent->runAction(Sequence::create({DelayTime::create(0.5f), CallFunc::create([&] { called = true; })}));
   child->runAction(RepeatForever::create(RotateBy::create(1, 90)));
@@ -255,11 +255,11 @@ TEST_F(ActionsTest, FrameAnimationsStepThroughFramesAndKeepTheLastOne) {
 TEST_F(ActionsTest, AnimationCacheReplacesAnEntryUnderATakenName) {
   solidPicture("a.png", 4, 4, engine_test::kRed);
   RefPtr<Animation> old(Animation::createWithFiles({"a.png"}, 0.1f));
-  Animation* fresh = Animation::createWithFiles({"a.png", "a.png"}, 0.2f);
   AnimationCache& cache = AnimationCache::getInstance();
   cache.addAnimation(old.get(), "walk");
   drainAutoreleasePool();
   EXPECT_EQ(old->getReferenceCount(), 2);
+  Animation* fresh = Animation::createWithFiles({"a.png", "a.png"}, 0.2f);
   cache.addAnimation(fresh, "walk");
   EXPECT_EQ(cache.getAnimation("walk"), fresh);
   EXPECT_EQ(old->getReferenceCount(), 1) << "the replaced entry is released";

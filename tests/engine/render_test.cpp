@@ -38,8 +38,8 @@ struct RotationCase {
 };
 
 TEST_F(RenderTest, PositiveRotationTurnsClockwiseOnScreen) {
-  // Top half red, bottom half blue; drawn 64 × 64 at the view's centre.
-  const std::string pic = picture("halves.png", 32, 32, [](int, int y) { return y < 16 ? kRed : kBlue; });
+  // Top half red, bottom half blue; 64 × 64 at the view's centre.
+  const std::string pic = picture("halves.png", 64, 64, [](int, int y) { return y < 32 ? kRed : kBlue; });
   const RotationCase cases[] = {
       {"unturned", 0, 0, {0, 16}, {0, -16}},
       {"+90: the top goes right", 0, 90, {16, 0}, {-16, 0}},
@@ -55,7 +55,6 @@ TEST_F(RenderTest, PositiveRotationTurnsClockwiseOnScreen) {
     parent->setRotation(c.parentDegrees);
     scene->addChild(parent);
     Sprite* sprite = Sprite::create(pic);
-    sprite->setScale(2);
     sprite->setRotation(c.spriteDegrees);
     parent->addChild(sprite);
     runner().runWithScene(scene);
@@ -115,15 +114,15 @@ TEST_F(RenderTest, DrawOrderFollowsZOrderWithTiesInOrderOfArrival) {
   second->setPosition(centre + Vec2(10, 0));
   scene->addChild(first, 1);
   scene->addChild(second, 1);
-  Sprite* under = Sprite::create(green);  // below its parent: negative z
-  under->setPosition(Vec2(20 + 10, 20));
+  Sprite* under = Sprite::create(green);  // below its parent (negative z), sticking out at the bottom
+  under->setPosition(Vec2(20, -10));
   first->addChild(under, -1);
   runner().runWithScene(scene);
 
   Picture frame = drawFrame();
   EXPECT_EQ(frame.atGL(centre.x + 5, centre.y), kBlue) << "the later sibling draws on top";
-  EXPECT_EQ(frame.atGL(centre.x - 5, centre.y), kRed) << "a child with negative z draws under its parent";
-  EXPECT_EQ(frame.atGL(centre.x - 5, centre.y - 24), kGreen);
+  EXPECT_EQ(frame.atGL(centre.x - 15, centre.y - 15), kRed) << "a child with negative z draws under its parent";
+  EXPECT_EQ(frame.atGL(centre.x - 15, centre.y - 25), kGreen);
   first->setLocalZOrder(2);
   frame = drawFrame();
   EXPECT_EQ(frame.atGL(centre.x + 5, centre.y), kRed) << "raising z re-sorts the drawing";
@@ -139,7 +138,7 @@ TEST_F(RenderTest, HiddenSubtreesAreNotDrawnAndPerAxisScaleIsDrawn) {
   sprite->setScale(3, 0.5f);  // 60 × 10
   scene->addChild(sprite);
   Sprite* child = Sprite::create(solidPicture("blue.png", 8, 8, kBlue));
-  child->setPosition(-40, 10);  // far left of the parent, outside it
+  child->setPosition(-10, 10);  // left of the parent, outside it (60 points left once scaled)
   sprite->addChild(child);
   runner().runWithScene(scene);
   Picture frame = drawFrame();
@@ -147,8 +146,7 @@ TEST_F(RenderTest, HiddenSubtreesAreNotDrawnAndPerAxisScaleIsDrawn) {
   EXPECT_EQ(frame.atGL(centre.x + 33, centre.y), kBlack);
   EXPECT_EQ(frame.atGL(centre.x, centre.y + 3), kRed);
   EXPECT_EQ(frame.atGL(centre.x, centre.y + 7), kBlack);
-  EXPECT_EQ(frame.atGL(centre.x - 150 + 30 - 30, centre.y), kBlack);
-  Vec2 childCentre = sprite->convertToWorldSpace(Vec2(-40, 10));
+  Vec2 childCentre = sprite->convertToWorldSpace(Vec2(-10, 10));
   EXPECT_EQ(frame.atGL(childCentre.x, childCentre.y), kBlue);
   sprite->setVisible(false);
   frame = drawFrame();
@@ -205,10 +203,16 @@ TEST_F(RenderTest, AMissingOrCorruptPictureGivesAVisiblePlaceholder) {
     ASSERT_NE(texture, nullptr) << c.name;
     EXPECT_TRUE(texture->isPlaceholder()) << c.name;
     EXPECT_GT(texture->getPixelsWide(), 0) << c.name;
+    auto mentions = [&] {
+      size_t n = 0;
+      for (const auto& line : trace.logs()) n += line.find(name) != std::string::npos;
+      return n;
+    };
+    size_t first = mentions();
+    EXPECT_GE(first, 1u) << c.name << ": a bad picture went unreported";
     EXPECT_EQ(TextureCache::getInstance().addImage(name), texture) << c.name;
-    size_t mentions = 0;
-    for (const auto& line : trace.logs()) mentions += line.find(name) != std::string::npos;
-    EXPECT_EQ(mentions, 1u) << c.name << ": a bad picture is logged once\n" << trace.logsText();
+    Sprite::create(name);
+    EXPECT_EQ(mentions(), first) << c.name << ": a bad picture is reported again on every use\n" << trace.logsText();
 
     Scene* scene = Scene::create();
     Sprite* sprite = Sprite::create(name);

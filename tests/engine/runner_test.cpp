@@ -14,7 +14,11 @@ using namespace engine;
 using engine_test::EngineTest;
 using engine_test::TraceRecorder;
 
-class RunnerTest : public EngineTest {};
+class RunnerTest : public EngineTest {
+ protected:
+  // Destruction flags live in the fixture: the last scene goes only in TearDown.
+  bool oldDestroyed = false, newDestroyed = false, middleDestroyed = false, lastDestroyed = false;
+};
 
 // A layer that reports its destruction and whether it ever ran.
 class ProbeLayer : public Layer {
@@ -61,16 +65,19 @@ struct PushCase {
 
 TEST_F(RunnerTest, RunWithSceneWhileOneIsPendingPushesASecondOnTop) {
   const PushCase cases[] = {{"both before the first frame", 0}, {"second after the first frame", 1}};
+  const std::string red = solidPicture("red.png", 8, 8, engine_test::kRed);
+  const std::string blue = solidPicture("blue.png", 8, 8, engine_test::kBlue);
   for (const auto& c : cases) {
     Scene* bottom = Scene::create();
-    Scene* top = Scene::create();
-    bottom->addChild(Sprite::create(solidPicture("red.png", 8, 8, engine_test::kRed)));
-    Sprite* blue = Sprite::create(solidPicture("blue.png", 8, 8, engine_test::kBlue));
-    top->addChild(blue);
-    bottom->getChildren().front()->setPosition(50, 50);
-    blue->setPosition(50, 50);
+    Sprite* under = Sprite::create(red);
+    under->setPosition(50, 50);
+    bottom->addChild(under);
     runner().runWithScene(bottom);
     steps(c.framesBetween);
+    Scene* top = Scene::create();
+    Sprite* over = Sprite::create(blue);
+    over->setPosition(50, 50);
+    top->addChild(over);
     runner().runWithScene(top);
     engine_test::Picture frame = drawFrame();
     EXPECT_EQ(runner().getRunningScene(), top) << c.name;
@@ -84,7 +91,6 @@ TEST_F(RunnerTest, RunWithSceneWhileOneIsPendingPushesASecondOnTop) {
 
 TEST_F(RunnerTest, ReplaceTakesEffectNextFrameAndReleasesTheOldScene) {
   TraceRecorder trace;
-  bool oldDestroyed = false, newDestroyed = false;
   ProbeLayer* oldLayer = nullptr;
   Scene* oldScene = busyScene(&oldDestroyed, &oldLayer);
   runner().runWithScene(oldScene);
@@ -114,7 +120,6 @@ TEST_F(RunnerTest, ReplaceTakesEffectNextFrameAndReleasesTheOldScene) {
 
 TEST_F(RunnerTest, OnlyTheLastOfTwoReplacesInOneFrameEverRuns) {
   startScene();
-  bool middleDestroyed = false, lastDestroyed = false;
   ProbeLayer* middle = nullptr;
   ProbeLayer* last = nullptr;
   runner().replaceScene(busyScene(&middleDestroyed, &middle));

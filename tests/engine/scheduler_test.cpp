@@ -34,11 +34,11 @@ TEST_F(SchedulerTest, RepeatingCallbackFirstFiresOneIntervalAfterItsNodeStartsRu
   for (const auto& c : cases) {
     Scene* scene = Scene::create();
     runner().runWithScene(scene);
-    Node* node = Node::create();
+    RefPtr<Node> node(Node::create());  // may wait detached across frames
     FrameLog log;
     std::vector<float> deltas;
     for (int f = 0; f <= c.frames; ++f) {
-      if (f == c.joinAfter) scene->addChild(node);
+      if (f == c.joinAfter) scene->addChild(node.get());
       if (f == c.scheduleAfter)
         node->schedule([&](float dt) { log.mark(), deltas.push_back(dt); }, c.interval, "tick");
       if (f < c.frames) runner().step();
@@ -120,10 +120,10 @@ TEST_F(SchedulerTest, TimersFireInTheOrderTheyWereScheduled) {
 
 TEST_F(SchedulerTest, TimersEndWhenTheirNodeIsRemovedWithCleanUp) {
   Scene* scene = startScene();
-  Node* parent = Node::create();
+  RefPtr<Node> parent(Node::create());  // still asked about after its removal
   Node* child = Node::create();
   parent->addChild(child);
-  scene->addChild(parent);
+  scene->addChild(parent.get());
   FrameLog log;
   parent->schedule([&](float) { log.mark(); }, 0.1f, "p");
   child->scheduleOnce([&](float) { log.mark(); }, 0.5f, "c");

@@ -1,0 +1,291 @@
+// The main menu: its script at both window sizes, the first run and the stored sound
+// preference (also from a corrupt or unwritable store), the music across visits, the
+// two layout columns and the pulses.
+#include <fstream>
+#include <sstream>
+
+#include "app/SceneManager.h"
+#include "engine/Automation.h"
+#include "scenes/MainMenu.h"
+#include "GameFixture.h"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kOn = "BT_Sound_On_1_1-ipad.png";
+constexpr const char* kOff = "BT_Sound_Off_1_2-ipad.png";
+
+// A script cut at its "#>" lines into named steps.
+struct ScriptStep {
+  std::string name;
+  std::string lines;
+};
+
+std::vector<ScriptStep> readSteps(const std::string& file) {
+  std::ifstream in(std::string(TWINDAY_TEST_DATA) + "/../scripts/" + file);
+  EXPECT_TRUE(in) << file;
+  std::vector<ScriptStep> steps;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("#>", 0) == 0) steps.push_back({line.substr(3), ""});
+    else if (!steps.empty()) steps.back().lines += line + "\n";
+  }
+  return steps;
+}
+
+// Every node under `node` (itself included) showing `picture`, in drawing order.
+void collect(const json& node, const std::string& picture, std::vector<json>& out) {
+  if (node["picture"] == picture && node["type"] != "MenuItemImage") out.push_back(node);
+  for (const json& child : node["children"]) collect(child, picture, out);
+}
+
+std::vector<std::string> musicOps(const std::vector<json>& events) {
+  std::vector<std::string> out;
+  for (const json& e : events) out.push_back(e["op"]);
+  return out;
+}
+
+class MainMenuTest : public GameFixture {
+ protected:
+  json graph() { return engine::dumpNode(scene<MainMenu>()); }
+  std::vector<json> showing(const std::string& picture) {
+    std::vector<json> out;
+    collect(graph(), picture, out);
+    return out;
+  }
+  json only(const std::string& picture) {
+    std::vector<json> found = showing(picture);
+    EXPECT_EQ(found.size(), 1u) << picture;
+    return found.empty() ? json::object() : found.front();
+  }
+  // The button (MenuItemImage) whose normal picture is `picture`.
+  json button(const std::string& picture) {
+    json out = json::object();
+    std::function<void(const json&)> walk = [&](const json& n) {
+      if (n["type"] == "MenuItemImage" && n["picture"] == picture) out = n;
+      for (const json& c : n["children"]) walk(c);
+    };
+    walk(graph());
+    return out;
+  }
+  engine::Vec2 at(const json& node) { return {node["position"]["x"], node["position"]["y"]}; }
+  std::string settingsFile() {
+    std::ifstream in(writable / "settings.xml");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+};
+
+class MainMenuScript : public MainMenuTest, public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(MainMenuScript, TogglesTheMusicCallsTheHostAndPlays) {
+  launch(GetParam().first, GetParam().second);
+  auto* menu = scene<MainMenu>();
+  ASSERT_NE(menu, nullptr);
+  for (const ScriptStep& step : readSteps("mainmenu.script")) {
+    SCOPED_TRACE(step.name);
+    clearTrace();
+    play(step.lines);
+    if (step.name == "title") {
+      json title = only("Tittle_1_1-ipad.png");
+      EXPECT_EQ(at(title), menu->GetPosition(240, 530));
+      EXPECT_TRUE(title["actions"].empty());  // the entrance is over; it rests at P
+      EXPECT_EQ(musicOps(events("music")), std::vector<std::string>{});
+    } else if (step.name == "sound off") {
+      EXPECT_EQ(effects(), std::vector<std::string>{"buttonclick12.mp3"});
+      EXPECT_EQ(musicOps(events("music")), std::vector<std::string>{"pause"});
+      EXPECT_EQ(button(kOff)["type"], "MenuItemImage");
+      EXPECT_FALSE(engine::Settings::getInstance().getBoolForKey("SoundOn", true));
+      EXPECT_NE(settingsFile().find(R"(key="SoundOn" value="false")"), std::string::npos);  // flushed
+    } else if (step.name == "sound on") {
+      EXPECT_EQ(effects(), std::vector<std::string>{"buttonclick12.mp3"});
+      EXPECT_EQ(musicOps(events("music")), std::vector<std::string>{"resume"});
+      EXPECT_EQ(button(kOn)["type"], "MenuItemImage");
+      EXPECT_NE(settingsFile().find(R"(key="SoundOn" value="true")"), std::string::npos);
+    } else if (step.name == "promotions") {
+      std::vector<std::string> host;
+      for (const json& e : events("host")) host.push_back(e["method"]);
+      EXPECT_EQ(host, (std::vector<std::string>{"MoreGame1", "MoreGame2", "MoreGame3", "MoreGame4"}));
+      EXPECT_TRUE(effects().empty());  // no click for the promotions
+      EXPECT_EQ(scene<MainMenu>(), menu);
+    } else if (step.name == "play") {
+      EXPECT_EQ(effects(), std::vector<std::string>{"buttonclick12.mp3"});
+      EXPECT_TRUE(events("effects-stopped").empty());
+      EXPECT_TRUE(events("music").empty());  // the music plays on into the bath
+      EXPECT_EQ(scenes(), std::vector<std::string>{"Bath"});
+    } else {
+      ADD_FAILURE() << "a step this test does not know";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, MainMenuScript,
+                         ::testing::Values(std::make_pair(1024, 768), std::make_pair(1136, 640)),
+                         [](const auto& info) {
+                           return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
+
+// What the store holds at launch decides the writes, the music and the button.
+struct StoreCase {
+  const char* name;
+  const char* file;  // settings.xml on disk; empty: none
+  std::vector<std::string> writes;  // "key=value" setting events, in order
+  std::vector<std::string> music;
+  const char* button;
+  size_t settingsLogLines;
+};
+
+TEST_F(MainMenuTest, FirstRunAndTheStoredPreference) {
+  const StoreCase cases[] = {
+      {"fresh install", "", {"IsFirstAttttttt=1", "SoundOn=true"}, {"play"}, kOn, 0},
+      {"second run, sound never stored",
+       R"(<settings version="1"><int key="IsFirstAttttttt" value="1"/></settings>)", {}, {"play", "pause"},
+       kOff, 0},
+      {"second run, sound on",
+       R"(<settings version="1"><int key="IsFirstAttttttt" value="1"/><bool key="SoundOn" value="true"/></settings>)",
+       {}, {"play"}, kOn, 0},
+      {"second run, sound off",
+       R"(<settings version="1"><int key="IsFirstAttttttt" value="1"/><bool key="SoundOn" value="false"/></settings>)",
+       {}, {"play", "pause"}, kOff, 0},
+      // A garbage file reads as a fresh install: one log line, then the first run.
+      {"garbage file", "\x01\x02 not xml at all", {"IsFirstAttttttt=1", "SoundOn=true"}, {"play"}, kOn, 1},
+      // One bad entry costs only that entry: the first-run flag survives.
+      {"bad sound entry",
+       R"(<settings version="1"><int key="IsFirstAttttttt" value="1"/><bool key="SoundOn" value="loud"/></settings>)",
+       {}, {"play", "pause"}, kOff, 1},
+  };
+  for (const StoreCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    launch(1024, 768, c.file);
+    std::vector<std::string> writes;
+    for (const json& e : events("setting"))
+      writes.push_back(std::string(e["key"]) + "=" + e["value"].dump());
+    EXPECT_EQ(writes, c.writes);
+    EXPECT_EQ(musicOps(events("music")), c.music);
+    for (const json& e : events("music")) EXPECT_EQ(e["file"], "sound 2.mp3");
+    EXPECT_EQ(button(c.button)["type"], "MenuItemImage");
+    size_t settingsLines = 0;
+    for (const std::string& line : logLines()) settingsLines += line.rfind("settings:", 0) == 0;
+    EXPECT_EQ(settingsLines, c.settingsLogLines);
+    // The menu works whatever the store held.
+    clearTrace();
+    play("tap @" + std::string(c.button) + "\nwait 0.1\ntap @BT_Play_1_1-ipad.png\nwait 0.1");
+    EXPECT_EQ(effects(), (std::vector<std::string>{"buttonclick12.mp3", "buttonclick12.mp3"}));
+    EXPECT_EQ(scenes(), std::vector<std::string>{"Bath"});
+    TearDown();
+  }
+}
+
+TEST_F(MainMenuTest, AnUnwritableStoreStillToggles) {
+  launch();
+  engine::Settings::getInstance().setFilePath("/nonexistent-twinday-dir/settings.xml");
+  clearTrace();
+  play("tap @" + std::string(kOn) + "\nwait 0.1");  // the fresh path reads SoundOn false: turns it on
+  EXPECT_EQ(musicOps(events("music")), std::vector<std::string>{});  // already playing: no resume
+  EXPECT_EQ(button(kOn)["type"], "MenuItemImage");
+  play("tap @" + std::string(kOn) + "\nwait 0.1");
+  EXPECT_EQ(musicOps(events("music")), std::vector<std::string>{"pause"});
+  EXPECT_EQ(button(kOff)["type"], "MenuItemImage");
+  EXPECT_FALSE(engine::Settings::getInstance().getBoolForKey("SoundOn", true));  // kept in memory
+  size_t notSaved = 0;
+  for (const std::string& line : logLines()) notSaved += line.find("not saved") != std::string::npos;
+  EXPECT_EQ(notSaved, 2u);
+}
+
+// Leaving the menu never touches the music; coming back reloads and pauses it only when
+// the preference is off.
+struct VisitCase {
+  const char* name;
+  bool soundOff;
+  std::vector<std::string> musicOnReturn;
+};
+
+TEST_F(MainMenuTest, TheMusicAcrossVisits) {
+  const VisitCase cases[] = {
+      {"sound on: plays on without a restart", false, {}},
+      {"sound off: loaded again and paused", true, {"play", "pause"}},
+  };
+  for (const VisitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    launch();
+    if (c.soundOff) play("tap @" + std::string(kOn) + "\nwait 0.1");
+    clearTrace();
+    play("tap @BT_Play_1_1-ipad.png\nwait 0.5\ntap @BT_Back_2_1-ipad.png\nwait 0.5");
+    EXPECT_EQ(scenes(), (std::vector<std::string>{"Bath", "MainMenu"}));
+    EXPECT_EQ(musicOps(events("music")), c.musicOnReturn);
+    EXPECT_EQ(engine::Audio::getInstance().isBackgroundMusicPlaying(), !c.soundOff);
+    TearDown();
+  }
+}
+
+// The wide phones get the -hd splash at its own size and the first column.
+struct ColumnCase {
+  int width, height;
+  const char* background;
+  float backgroundScaleX, backgroundScaleY;
+  engine::Vec2 play, sound, babyThree, babyOne, babyTwo;
+};
+
+TEST_F(MainMenuTest, LayoutColumns) {
+  const ColumnCase cases[] = {
+      {1136, 640, "i_BG_Splash_1_1-hd.jpg", 1, 1, {120, 140}, {971, 718}, {435, 170}, {720, 213}, {920, 218}},
+      {1024, 768, "BG_Splash_1_1-ipad.jpg", 1, 1, {105, 120}, {971, 618}, {370, 170}, {690, 213}, {880, 218}},
+      {2048, 1536, "BG_Splash_1_1-ipad.jpg", 2, 2, {105, 120}, {971, 618}, {370, 170}, {690, 213}, {880, 218}},
+      {960, 640, "BG_Splash_1_1-ipad.jpg", 960.0f / 1024, 640.0f / 768, {105, 120}, {971, 618}, {370, 170},
+       {690, 213}, {880, 218}},
+  };
+  for (const ColumnCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    launch(c.width, c.height);
+    auto* menu = scene<MainMenu>();
+    json background = only(c.background);
+    EXPECT_FLOAT_EQ(background["scaleX"], c.backgroundScaleX);
+    EXPECT_FLOAT_EQ(background["scaleY"], c.backgroundScaleY);
+    EXPECT_EQ(at(background), engine::Vec2(c.width / 2.0f, c.height / 2.0f));
+    EXPECT_EQ(background["z"], 0);
+    EXPECT_EQ(at(button("BT_Play_1_1-ipad.png")), menu->GetPosition(c.play));
+    EXPECT_EQ(at(button(kOn)), menu->GetPosition(c.sound));
+    EXPECT_EQ(at(only("S_Baby_3_1-ipad.png")), menu->GetPosition(c.babyThree));
+    EXPECT_EQ(at(only("S_Baby_1_1-ipad.png")), menu->GetPosition(c.babyOne));
+    EXPECT_EQ(at(only("S_Baby_2_1-ipad.png")), menu->GetPosition(c.babyTwo));
+    EXPECT_EQ(at(button("i3.png")), menu->GetPosition(750, 140));
+    EXPECT_FLOAT_EQ(only("S_Baby_1_1-ipad.png")["scaleX"], menu->getScaleMin());
+    TearDown();
+  }
+}
+
+TEST_F(MainMenuTest, DrawingOrderAndPulses) {
+  launch(1136, 640);
+  auto* menu = scene<MainMenu>();
+  const float s = menu->getScaleMin();
+  // Layer children in drawing order: background, babies, candle (z 0), title, menu.
+  std::vector<std::string> order;
+  for (const json& child : graph()["children"])
+    order.push_back(child["type"] == "Menu" ? "menu" : std::string(child["picture"]).substr(0, 8));
+  EXPECT_EQ(order, (std::vector<std::string>{"i_BG_Spl", "S_Baby_3", "S_Baby_1", "S_Baby_2", "Candal_1",
+                                             "Tittle_1", "menu"}));
+  EXPECT_EQ(graph()["children"].back()["z"], 2147483647);
+  // The launch ran one frame. The promotions pulse 0.8 ↔ 0.9 × scaleMin, the title
+  // slides in from (−500, 530), the Play button squashes after its first 0.5 s.
+  json title = only("Tittle_1_1-ipad.png");
+  EXPECT_LT(float(title["position"]["x"]), menu->GetPosition(240, 530).x);
+  play("wait 0.4833333");  // to 0.5 s after the menu started
+  EXPECT_FLOAT_EQ(button("i1.png")["scaleX"], float(s * 0.8));
+  EXPECT_FLOAT_EQ(button("BT_Play_1_1-ipad.png")["scaleX"], s);
+  play("wait 0.5");
+  EXPECT_FLOAT_EQ(button("i4.png")["scaleY"], float(s * 0.9));
+  play("wait 0.2");  // 1.2 s: the first squash is over
+  json playButton = button("BT_Play_1_1-ipad.png");
+  EXPECT_FLOAT_EQ(playButton["scaleX"], float(s * 0.9));
+  EXPECT_FLOAT_EQ(playButton["scaleY"], s);
+  play("wait 1.4");  // 2.6 s: swollen to scaleMean, about to hop
+  const float mean = (menu->getWinSize().width / 1024 + menu->getWinSize().height / 768) / 2;
+  EXPECT_FLOAT_EQ(button("BT_Play_1_1-ipad.png")["scaleX"], mean);
+  play("wait 0.3");  // 2.9 s: at the top of the first hop
+  EXPECT_FLOAT_EQ(at(button("BT_Play_1_1-ipad.png")).y, menu->GetPosition(120, 140).y + s * 10);
+  // The candle flickers through its six frames.
+  EXPECT_EQ(only(std::string("Candal_1_") + "5-ipad.png")["actions"], json::array({"RepeatForever"}));
+}
+
+}  // namespace

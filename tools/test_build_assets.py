@@ -1,0 +1,124 @@
+"""Checks of the asset builder's manifest parsing, picture measuring and verification."""
+
+import os
+import struct
+import tempfile
+import unittest
+import zlib
+
+import build_assets as ba
+import check_asset_names as names
+
+HEADER = "name\tkind\twidth\theight\tscenes\trole\tgroup\n"
+
+
+def png(w, h):
+    raw = b"".join(b"\x00" + b"\x00\x00\x00\x00" * w for _ in range(h))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def jpeg_header(w, h):
+    app0 = b"\xff\xe0" + struct.pack(">H", 16) + b"JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00"
+    sof = b"\xff\xc0" + struct.pack(">HBHHB", 11, 8, h, w, 1) + b"\x01\x11\x00"
+    return b"\xff\xd8" + app0 + sof + b"\xff\xd9"
+
+
+class Manifest(unittest.TestCase):
+    BAD = [  # (name, manifest body, words the error must contain)
+        ("no header", "a.png\tpicture\t1\t1\tBath\tx\t\n", "header"),
+        ("unknown kind", "a.png\tsprite\t1\t1\tBath\tx\t\n", "unknown kind"),
+        ("wrong ending", "a.png\tsound\t\t\tBath\tx\t\n", "must end in"),
+        ("no size", "a.png\tpicture\t\t\tBath\tx\t\n", "whole-number"),
+        ("sound with size", "a.mp3\tsound\t3\t3\tBath\tx\t\n", "no pixel size"),
+        ("twice", "a.png\tpicture\t1\t1\tBath\tx\t\na.png\tpicture\t1\t1\tBath\tx\t\n", "listed twice"),
+        ("no scene", "a.png\tpicture\t1\t1\t\tx\t\n", "no scene"),
+        ("blank around name", " a.png\tpicture\t1\t1\tBath\tx\t\n", "blanks"),
+        ("group sizes", "a.png\tpicture\t2\t2\tBath\tx\tswap:s\nb.png\tpicture\t3\t2\tBath\tx\tswap:s\n", "mixes sizes"),
+        ("too big", "a.png\tpicture\t9000\t1\tBath\tx\t\n", "out of range"),
+    ]
+
+    def parse(self, body, header=True):
+        with tempfile.NamedTemporaryFile("w", suffix=".tsv", delete=False) as fh:
+            fh.write(("# comment\n" + HEADER if header else "") + body)
+        self.addCleanup(os.unlink, fh.name)
+        return ba.read_manifest(fh.name)
+
+    def test_bad_manifests_are_refused_with_a_reason(self):
+        for label, body, words in self.BAD:
+            with self.subTest(label):
+                with self.assertRaises(ba.AssetError) as cm:
+                    self.parse(body, header=(label != "no header"))
+                self.assertIn(words, str(cm.exception))
+
+    def test_names_with_spaces_and_groups_parse(self):
+        rows = self.parse("sound 2.mp3\tsound\t\t\tMainMenu\tmusic\t\nA_1.png\tpicture\t4\t5\tBath\tx\tanim:a\n")
+        self.assertEqual([r.name for r in rows], ["sound 2.mp3", "A_1.png"])
+        self.assertEqual(rows[1].size, (4, 5))
+
+
+class Verify(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp()
+        self.addCleanup(lambda: [os.unlink(os.path.join(self.dir, f)) for f in os.listdir(self.dir)])
+
+    def put(self, name, data):
+        with open(os.path.join(self.dir, name), "wb") as fh:
+            fh.write(data)
+
+    def rows(self, *specs):
+        return [ba.Row(n, k, w, h, "Bath", "", grp, i + 1) for i, (n, k, w, h, grp) in enumerate(specs)]
+
+    def test_sizes_are_read_from_png_and_jpeg_headers(self):
+        self.put("a.png", png(7, 3))
+        self.put("b.jpg", jpeg_header(1136, 640))
+        self.assertEqual(tuple(ba.image_size(os.path.join(self.dir, "a.png"))), (7, 3))
+        self.assertEqual(tuple(ba.image_size(os.path.join(self.dir, "b.jpg"))), (1136, 640))
+
+    def test_problems_name_the_file(self):
+        cases = [  # (label, files to write, manifest rows, words in the error)
+            ("missing", {}, [("a.png", "picture", 2, 2, "")], "a.png: missing"),
+            ("wrong size", {"a.png": png(3, 2)}, [("a.png", "picture", 2, 2, "")], "a.png: is 3x2, manifest says 2x2"),
+            ("jpeg named png", {"a.png": jpeg_header(2, 2)}, [("a.png", "picture", 2, 2, "")], "does not match"),
+            ("not a picture", {"a.png": b"hello"}, [("a.png", "picture", 2, 2, "")], "not a PNG or JPEG"),
+            ("not mp3", {"s.mp3": b"RIFF...."}, [("s.mp3", "sound", None, None, "")], "not an MP3"),
+            ("texture not listed", {"p.plist": b"<plist><dict><key>textureFileName</key><string>t.png</string>"
+                                               b"</dict></plist>"},
+             [("p.plist", "particle", None, None, "")], "texture t.png"),
+        ]
+        for label, files, specs, words in cases:
+            with self.subTest(label):
+                for f in os.listdir(self.dir):
+                    os.unlink(os.path.join(self.dir, f))
+                for n, data in files.items():
+                    self.put(n, data)
+                with self.assertRaises(ba.AssetError) as cm:
+                    ba.verify(self.rows(*specs), self.dir)
+                self.assertIn(words, str(cm.exception))
+
+    def test_a_good_set_passes(self):
+        self.put("a_1.png", png(4, 4))
+        self.put("a_2.png", png(4, 4))
+        self.put("s.mp3", b"ID3\x03\x00")
+        ba.verify(self.rows(("a_1.png", "picture", 4, 4, "anim:a"), ("a_2.png", "picture", 4, 4, "anim:a"),
+                            ("s.mp3", "sound", None, None, "")), self.dir)
+
+
+class NamesInCode(unittest.TestCase):
+    def test_literals_and_printf_names(self):
+        manifest = {"Toys_1_1-ipad.png", "sound 2.mp3"}
+        cases = [  # (literal, accepted)
+            ("Toys_1_1-ipad.png", True), ("sound 2.mp3", True), ("Toys_1_%d-ipad.png", True),
+            ("screeshot.png", True), ("Toys_9_%d-ipad.png", False), ("Sound 2.mp3", False),
+            ("-ipad.png", True), ("-ipad7.png", False),
+        ]
+        for lit, ok in cases:
+            with self.subTest(lit):
+                self.assertEqual(names.missing({lit: "x.cpp:1"}, manifest) == [], ok)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,6 +1,7 @@
 #include "engine/Renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Log.h"
 #include "engine/Texture.h"
@@ -114,23 +115,40 @@ void Renderer::drawQuad(Texture* texture, const AffineTransform& transform, cons
   // A rectangle past the picture's edge stretches the picture instead of smearing it.
   auto u = [&](float x) { return std::clamp(x / tw, 0.0f, 1.0f); };
   auto v = [&](float y) { return std::clamp(y / th, 0.0f, 1.0f); };
-  float u0 = u(texRect.getMinX()), u1 = u(texRect.getMaxX());
-  float vTop = v(texRect.getMinY()), vBottom = v(texRect.getMaxY());
   SDL_Color colour{255, 255, 255, opacity};
-  Vec2 corners[4] = {transform.apply({rect.getMinX(), rect.getMinY()}),
-                     transform.apply({rect.getMaxX(), rect.getMinY()}),
-                     transform.apply({rect.getMaxX(), rect.getMaxY()}),
-                     transform.apply({rect.getMinX(), rect.getMaxY()})};
-  float uvs[4][2] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
-  SDL_Vertex quad[4];
-  for (int i = 0; i < 4; ++i)
-    quad[i] = SDL_Vertex{{corners[i].x, height - corners[i].y}, colour, {uvs[i][0], uvs[i][1]}};
-  // SDL's software renderer turns an axis-aligned quad into a plain rectangle copy,
-  // which cannot express a quarter turn: a sprite at ±90° came out as one smeared
-  // colour. Such a quad has its first edge exactly vertical; moving one corner by
-  // 1/256 px sends it down the triangle path, which maps the texture correctly.
-  if (software_ && quad[0].position.x == quad[1].position.x) quad[1].position.x += 1.0f / 256;
-  addQuadVertices(quad);
+  // SDL 2.26's software rasteriser crashes on triangles much larger than ~800 px on
+  // screen, so big quads go out as tiles of at most kMaxTile px. Every tile corner comes
+  // from the same transform, so neighbours share their edges exactly (no seams).
+  constexpr float kMaxTile = 512.0f;
+  float screenW = std::hypot(transform.a, transform.b) * rect.size.width;
+  float screenH = std::hypot(transform.c, transform.d) * rect.size.height;
+  int columns = std::clamp(static_cast<int>(std::ceil(screenW / kMaxTile)), 1, 64);
+  int rows = std::clamp(static_cast<int>(std::ceil(screenH / kMaxTile)), 1, 64);
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      float fx0 = static_cast<float>(column) / columns, fx1 = static_cast<float>(column + 1) / columns;
+      float fy0 = static_cast<float>(row) / rows, fy1 = static_cast<float>(row + 1) / rows;
+      float x0 = rect.getMinX() + rect.size.width * fx0, x1 = rect.getMinX() + rect.size.width * fx1;
+      float y0 = rect.getMinY() + rect.size.height * fy0, y1 = rect.getMinY() + rect.size.height * fy1;
+      // Node y grows upwards, picture rows downwards: the bottom edge shows the last row.
+      float u0 = u(texRect.getMinX() + texRect.size.width * fx0);
+      float u1 = u(texRect.getMinX() + texRect.size.width * fx1);
+      float vBottom = v(texRect.getMaxY() - texRect.size.height * fy0);
+      float vTop = v(texRect.getMaxY() - texRect.size.height * fy1);
+      Vec2 corners[4] = {transform.apply({x0, y0}), transform.apply({x1, y0}), transform.apply({x1, y1}),
+                         transform.apply({x0, y1})};
+      float uvs[4][2] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
+      SDL_Vertex quad[4];
+      for (int i = 0; i < 4; ++i)
+        quad[i] = SDL_Vertex{{corners[i].x, height - corners[i].y}, colour, {uvs[i][0], uvs[i][1]}};
+      // SDL's software renderer turns an axis-aligned quad into a plain rectangle copy,
+      // which cannot express a quarter turn: a sprite at ±90° came out as one smeared
+      // colour. Such a quad has its first edge exactly vertical; moving one corner by
+      // 1/256 px sends it down the triangle path, which maps the texture correctly.
+      if (software_ && quad[0].position.x == quad[1].position.x) quad[1].position.x += 1.0f / 256;
+      addQuadVertices(quad);
+    }
+  }
 }
 
 void Renderer::addQuadVertices(const SDL_Vertex v[4]) {

@@ -5,8 +5,8 @@
 // and scaled per axis, on 1024 × 768 and 2048 × 1536 targets. Both sides draw on SDL's
 // software renderer (what headless runs use), the engine through SceneRunner::step()
 // with a headless Renderer, the raw side with one SDL_RenderGeometry call per frame on
-// its own software renderer of the same size. The goal is engine ≤ 1.3 × raw SDL.
-// After the runs a summary prints both times and the ratio per size.
+// its own software renderer of the same size, frames of the two alternating in one
+// loop. The goal is engine ≤ 1.3 × raw SDL. A summary prints both and the ratio.
 //
 // Run: SDL_VIDEODRIVER=dummy build/bench/engine_bench   (a few seconds)
 #include <SDL.h>
@@ -16,7 +16,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -122,36 +124,40 @@ struct EngineScene {
   }
 };
 
-void BM_EngineFrame(benchmark::State& state) {
-  const int width = static_cast<int>(state.range(0)), height = width * 3 / 4;
-  EngineScene scene(width, height);
-  if (!scene.ok) {
-    state.SkipWithError("no headless renderer");
-    return;
-  }
-  for (auto _ : state) scene.frame();
-  state.counters["draw_calls"] = scene.renderer.getDrawCalls();
-}
-
 // ── raw SDL side ─────────────────────────────────────────────────────────────
 
-void BM_RawSDLFrame(benchmark::State& state) {
-  const int width = static_cast<int>(state.range(0)), height = width * 3 / 4;
-  SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(frame);
-  SDL_Surface* picture = makePictureSurface();
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, picture);
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-  const std::vector<SpriteSpec> specs = layout(width, height);
-  std::vector<SDL_Vertex> vertices(specs.size() * 4);
+// What a hand-written SDL program would do: the same quads, computed each frame from
+// the same placements, sent with one SDL_RenderGeometry call.
+struct RawScene {
+  int width, height;
+  SDL_Surface* frameSurface = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  std::vector<SpriteSpec> specs;
+  std::vector<SDL_Vertex> vertices;
   std::vector<int> indices;
-  for (size_t i = 0; i < specs.size(); ++i)
-    for (int k : {0, 1, 2, 0, 2, 3}) indices.push_back(static_cast<int>(i * 4) + k);
-  for (auto _ : state) {
+
+  RawScene(int w, int h) : width(w), height(h), specs(layout(w, h)) {
+    frameSurface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    renderer = SDL_CreateSoftwareRenderer(frameSurface);
+    SDL_Surface* picture = makePictureSurface();
+    texture = SDL_CreateTextureFromSurface(renderer, picture);
+    SDL_FreeSurface(picture);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    vertices.resize(specs.size() * 4);
+    for (size_t i = 0; i < specs.size(); ++i)
+      for (int k : {0, 1, 2, 0, 2, 3}) indices.push_back(static_cast<int>(i * 4) + k);
+  }
+  ~RawScene() {
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(frameSurface);
+  }
+  void frame() {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    // Corners of each sprite: rotate (clockwise on screen) and scale about the centre.
+    // Corners of each sprite: scaled per axis, turned clockwise on screen, placed.
     for (size_t i = 0; i < specs.size(); ++i) {
       const SpriteSpec& s = specs[i];
       float cs = std::cos(-s.rotation * kDegreesToRadians), sn = std::sin(-s.rotation * kDegreesToRadians);
@@ -167,10 +173,42 @@ void BM_RawSDLFrame(benchmark::State& state) {
                        static_cast<int>(indices.size()));
     SDL_RenderFlush(renderer);
   }
-  SDL_DestroyTexture(texture);
-  SDL_FreeSurface(picture);
-  SDL_DestroyRenderer(renderer);
-  SDL_FreeSurface(frame);
+};
+
+double millisecondsOf(const std::function<void()>& work) {
+  auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Engine and raw SDL frames alternate inside one loop, so a busy machine slows both
+// alike; the ratio uses the best frame of each (the least disturbed one).
+void BM_EngineVsRawSDL(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0)), height = width * 3 / 4;
+  EngineScene engineScene(width, height);
+  if (!engineScene.ok) {
+    state.SkipWithError("no headless renderer");
+    return;
+  }
+  RawScene raw(width, height);
+  engineScene.frame();  // first use of the textures is not a steady frame
+  raw.frame();
+  double engineBest = 1e30, rawBest = 1e30, engineSum = 0, rawSum = 0;
+  for (auto _ : state) {
+    double e = millisecondsOf([&] { engineScene.frame(); });
+    double r = millisecondsOf([&] { raw.frame(); });
+    engineBest = std::min(engineBest, e);
+    rawBest = std::min(rawBest, r);
+    engineSum += e;
+    rawSum += r;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["engine_ms"] = engineBest;
+  state.counters["raw_sdl_ms"] = rawBest;
+  state.counters["ratio"] = engineBest / rawBest;
+  state.counters["engine_mean_ms"] = engineSum / n;
+  state.counters["raw_mean_ms"] = rawSum / n;
+  state.counters["draw_calls"] = engineScene.renderer.getDrawCalls();
 }
 
 // ── PNG save of a 2048 × 1536 capture ────────────────────────────────────────
@@ -245,36 +283,33 @@ void BM_RenderTextureSave(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_EngineFrame)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BM_RawSDLFrame)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BM_SavePNG_Engine)->Unit(benchmark::kMillisecond)->MinTime(0.3);
-BENCHMARK(BM_SavePNG_RawSpng)->Unit(benchmark::kMillisecond)->MinTime(0.3);
-BENCHMARK(BM_RenderTextureSave)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+BENCHMARK(BM_EngineVsRawSDL)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_SavePNG_Engine)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+BENCHMARK(BM_SavePNG_RawSpng)->Unit(benchmark::kMillisecond)->MinTime(0.1);
+BENCHMARK(BM_RenderTextureSave)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 
-// Console output as usual, plus the engine / raw SDL ratio per target size.
+// Console output as usual, then one line per target size with both times and the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (!run.error_occurred && run.counters.count("ratio")) pairs_.push_back(run);
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\nOne busy frame (300 rotated, scaled 256 px sprites with alpha), software renderer:\n");
-    for (const char* size : {"1024", "2048"}) {
-      auto engineRun = times_.find(std::string("BM_EngineFrame/") + size + "/min_time:0.500");
-      auto rawRun = times_.find(std::string("BM_RawSDLFrame/") + size + "/min_time:0.500");
-      if (engineRun == times_.end() || rawRun == times_.end()) continue;
-      double ratio = engineRun->second / rawRun->second;
-      std::printf("  %s x %d: engine %.1f ms, raw SDL %.1f ms, ratio %.3f (goal <= 1.3) %s\n", size,
-                  std::atoi(size) * 3 / 4, engineRun->second, rawRun->second, ratio, ratio <= 1.3 ? "ok" : "OVER");
+    std::printf("\nOne busy frame (300 rotated, per-axis scaled 256 px sprites with alpha), software renderer,\n"
+                "best of %s frames:\n", pairs_.empty() ? "0" : std::to_string(pairs_[0].iterations).c_str());
+    for (const Run& run : pairs_) {
+      double ratio = run.counters.at("ratio");
+      std::printf("  %-28s engine %6.1f ms   raw SDL %6.1f ms   ratio %.3f  (goal <= 1.3: %s)\n",
+                  run.benchmark_name().c_str(), double(run.counters.at("engine_ms")),
+                  double(run.counters.at("raw_sdl_ms")), ratio, ratio <= 1.3 ? "ok" : "OVER");
     }
   }
 
  private:
-  std::map<std::string, double> times_;
+  std::vector<Run> pairs_;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/FileUtils.h"
@@ -69,8 +70,17 @@ bool RenderTexture::readAndSave(const std::string& fullPath, bool withAlpha) {
   bool ok = renderer->readPixels(width_, height_, pixels);
   renderer->popTarget();
   if (!ok) return false;
-  if (!withAlpha)
+  if (!withAlpha) {
     for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+  } else {
+    // Blending onto the transparent clear leaves colour multiplied by coverage; a PNG
+    // keeps them apart, so divide it back out (else soft edges turn dark on paper).
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+      unsigned a = pixels[i + 3];
+      if (a == 0 || a == 255) continue;
+      for (size_t c = i; c < i + 3; ++c) pixels[c] = static_cast<uint8_t>(std::min(255u, (pixels[c] * 255u + a / 2) / a));
+    }
+  }
   return savePNG(fullPath, pixels.data(), width_, height_);
 }
 

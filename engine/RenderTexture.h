@@ -3,7 +3,8 @@
 // begin() … end() send drawing into the texture (a node's visit() between them draws
 // it exactly as the screen would, hidden children left out). saveToFile() reads the
 // pixels after the current frame is drawn and writes "<writable dir><name>" as PNG with
-// alpha, through a temporary file and a rename; the file is complete before any later
+// straight (not premultiplied) alpha — or, without alpha, opaque as over black —
+// through a temporary file and a rename; the file is complete before any later
 // frame's timers run. The completion callback (and the trace's `capture` event) says
 // whether the save succeeded. Units: pixels = points. Main thread only.
 #pragma once

@@ -84,7 +84,10 @@ void SceneRunner::switchToPendingScene() {
     if (top != running_) {
       if (running_) running_->onExit();
       running_ = top;
+      // Touches in flight belong to the scene that saw them begin: the new scene
+      // hears only presses that begin on it.
       EventDispatcher::getInstance().cancelAllTouches();
+      activeTouches_.clear();
       trace::event("scene", {{"name", sceneName(top)}});
       top->onEnter();
     }
@@ -107,7 +110,14 @@ void SceneRunner::deliverTouches() {
                             : q.phase == TouchPhase::Moved ? "moved"
                             : q.phase == TouchPhase::Ended ? "ended" : "cancelled";
     if (q.phase == TouchPhase::Began) {
-      if (it != activeTouches_.end()) activeTouches_.erase(it);  // a lost "up": start over
+      if (it != activeTouches_.end()) {
+        // A lost "up": end the old press as cancelled, so the menu that holds it lets
+        // go and listeners do not see two presses of one finger.
+        RefPtr<Touch> lost = *it;
+        activeTouches_.erase(it);
+        trace::event("touch", {{"phase", "cancelled"}, {"x", gl.x}, {"y", gl.y}});
+        EventDispatcher::getInstance().dispatchTouches(TouchPhase::Cancelled, {lost.get()});
+      }
       RefPtr<Touch> touch(makeAutoreleased<Touch>(q.id, q.point));
       activeTouches_.push_back(touch);
       trace::event("touch", {{"phase", phaseName}, {"x", gl.x}, {"y", gl.y}});

@@ -1,11 +1,18 @@
 #include "host/Options.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
 
 namespace host {
 namespace {
+
+namespace fs = std::filesystem;
 
 bool parseDouble(const std::string& text, double& out) {
   char* end = nullptr;
@@ -34,7 +41,204 @@ bool parseSize(const std::string& text, int& w, int& h) {
   return true;
 }
 
+// ---- The help table --------------------------------------------------------------
+// One table for --help and the man page, so the two cannot drift apart. An entry's
+// `term` is an option (or a key, a file); with an empty term it continues the entry
+// above (the device list), and a paragraph is text of the section's own.
+
+struct HelpEntry {
+  std::string term;
+  std::string what;
+  bool paragraph = false;
+};
+struct HelpSection {
+  std::string title;
+  std::vector<HelpEntry> entries;
+};
+
+const char* kSummary = "look after newborn twins through one day";
+const char* kDescription =
+    "Twin Day is a touch game for young children: look after newborn twins, a girl and a "
+    "boy, through one day: bath, clothes, food, toys, bedtime, a photo of them asleep and "
+    "a framed certificate with that photo. No reading needed; a mouse works as a finger.";
+
+std::vector<HelpSection> helpSections() {
+  std::vector<HelpSection> sections;
+  sections.push_back(
+      {"Parents' options (also in the parents' file; the command line wins)",
+       {{"--fullscreen", "start fullscreen, and remember that for the next start"},
+        {"--windowed", "start in a window, and remember that"},
+        {"--kiosk",
+         "fullscreen for a child playing alone: F11, closing the window and the window "
+         "manager's keys do nothing; Ctrl+Alt+Q quits"},
+        {"--no-kiosk", "no kiosk mode, even when the parents' file asks for it"},
+        {"--photos DIR", "keep the child's photos in DIR/Twin Day (default: the pictures folder)"},
+        {"--no-host", "run without the Java host (no photo copies, no host calls)"}}});
+
+  HelpSection window{"Window", {{"--size WxH", "window size in points (default 1024x768)"},
+                                {"--device NAME", "window size of a known device:"}}};
+  for (const DevicePreset& p : devicePresets())
+    window.entries.push_back({"", std::string(p.name) + " (" + std::to_string(p.width) + "x" +
+                                      std::to_string(p.height) + ", " + p.what + ")"});
+  sections.push_back(window);
+
+  sections.push_back(
+      {"Automation and testing",
+       {{"--headless", "run without a window (software drawing, virtual clock)"},
+        {"--script FILE", "play an automation script (wait, tap, drag, shot, dump, quit)"},
+        {"--trace FILE", "write what happens as JSON lines"},
+        {"--seconds S", "end after S seconds of game time"},
+        {"--writable-dir DIR", "where settings, the parents' file and the photo are kept"},
+        {"--assets DIR", "look for pictures and sounds here first"},
+        {"--monkey SEED[:EVENTS]", "play random touches and print what happened"}}});
+
+  sections.push_back({"Information",
+                      {{"--help", "show this help"},
+                       {"--version", "show the version"},
+                       {"--man", "print this help as a manual page"}}});
+
+  sections.push_back({"Keys",
+                      {{"F11", "toggles fullscreen (remembered; not in kiosk mode)"},
+                       {"Ctrl+Alt+Q", "quits; the way out of kiosk mode"}}});
+
+  sections.push_back(
+      {"Parents' file",
+       {{"", "parents.conf in the writable folder (--writable-dir; default "
+             "$XDG_DATA_HOME/twinday, else ~/.local/share/twinday). One 'key = value' a "
+             "line; lines starting with # are comments:", true},
+        {"fullscreen = yes|no", "start fullscreen (the game updates this line)"},
+        {"kiosk = yes|no", "start in kiosk mode"},
+        {"photos = FOLDER", "as --photos; an absolute path or ~/folder"},
+        {"host = yes|no", "no: as --no-host"},
+        {"", "yes/no may also be true/false, on/off, 1/0. A line the game cannot use is "
+             "skipped with one log line; the rest still count.", true}}});
+
+  sections.push_back(
+      {"Files",
+       {{"PREFIX/share/twinday/assets", "the pictures and sounds"},
+        {"PREFIX/share/twinday/classes", "the Java host's classes"},
+        {"PREFIX/share/twinday/jvm.cfg",
+         "Java VM settings: 'option = -X...' lines (VM options, in order) and "
+         "'library = /path/libjvm.so' (another VM)"},
+        {"PREFIX/share/twinday/demo-day.script", "the walk of the day played without a display"},
+        {"WRITABLE/settings.xml", "the game's own settings"},
+        {"WRITABLE/parents.conf", "the parents' options"}}});
+  return sections;
+}
+
+// Wraps `text`, which starts at `column`, to `width` columns; continuation lines
+// start at `column` too.
+std::string wrap(const std::string& text, size_t column, size_t width) {
+  std::string out, line;
+  size_t used = column;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t space = text.find(' ', start);
+    std::string word = text.substr(start, space == std::string::npos ? std::string::npos : space - start);
+    start = space == std::string::npos ? text.size() : space + 1;
+    if (!line.empty() && used + 1 + word.size() > width) {
+      out += line + "\n" + std::string(column, ' ');
+      line.clear();
+      used = column;
+    }
+    if (!line.empty()) {
+      line += ' ';
+      ++used;
+    }
+    line += word;
+    used += word.size();
+  }
+  return out + line + "\n";
+}
+
+// roff: a leading dot or quote would be a request, a backslash an escape, and '-' in
+// options must be a real minus so `man` searches and copies them right.
+std::string roff(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\') out += "\\e";
+    else if (c == '-') out += "\\-";
+    else out += c;
+  }
+  if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out.insert(0, "\\&");
+  return out;
+}
+
+// ---- key = value lines -----------------------------------------------------------
+
+std::string trim(const std::string& text) {
+  size_t a = text.find_first_not_of(" \t\r");
+  if (a == std::string::npos) return {};
+  size_t b = text.find_last_not_of(" \t\r");
+  return text.substr(a, b - a + 1);
+}
+
+// Calls `use(key, value, why)` for each key = value line; a false return or a line
+// without '=' counts as skipped. Returns how many were skipped; `problem` gets the
+// first reason.
+using LineUse = std::function<bool(const std::string& key, const std::string& value, std::string& why)>;
+int forEachLine(const std::string& text, const LineUse& use, std::string& problem) {
+  int bad = 0, number = 0;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = trim(text.substr(start, end - start));
+    start = end + 1;
+    ++number;
+    if (line.empty() || line[0] == '#') continue;
+    std::string why;
+    size_t eq = line.find('=');
+    if (line.find('\0') != std::string::npos) {
+      why = "not text";
+    } else if (eq == std::string::npos) {
+      why = "no '=' in '" + line.substr(0, 40) + "'";
+    } else if (use(trim(line.substr(0, eq)), trim(line.substr(eq + 1)), why)) {
+      continue;
+    }
+    if (bad++ == 0) problem = "line " + std::to_string(number) + ": " + why;
+  }
+  return bad;
+}
+
+bool parseYesNo(const std::string& value, bool& out) {
+  for (const char* yes : {"yes", "true", "on", "1"})
+    if (value == yes) return out = true, true;
+  for (const char* no : {"no", "false", "off", "0"})
+    if (value == no) return out = false, true;
+  return false;
+}
+
+// A folder from the parents' file: absolute, or ~/… under $HOME. Never expanded by a
+// shell; nothing but a leading "~/" is special.
+bool parseFolder(const std::string& value, std::string& out) {
+  if (value.size() >= 2 && value[0] == '~' && value[1] == '/') {
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') return false;
+    out = (fs::path(home) / value.substr(2)).lexically_normal().string();
+    return true;
+  }
+  if (value.empty() || value[0] != '/') return false;
+  out = fs::path(value).lexically_normal().string();
+  return true;
+}
+
+constexpr size_t kMaxConfigBytes = 64 * 1024;  // a parent's file is a few lines
+
+// Reads a small config file. Missing: false with `missing` set. Other failures: false
+// with the reason.
+bool readConfig(const std::string& path, std::string& text, bool& missing, std::string& why) {
+  engine::FileUtils& files = engine::FileUtils::getInstance();
+  missing = false;
+  if (files.readFile(path, text, kMaxConfigBytes)) return true;
+  missing = files.getLastErrorCode() == ENOENT;
+  why = files.getLastError();
+  return false;
+}
+
 }  // namespace
+
+// ---- 1. Command line ---------------------------------------------------------------
 
 const std::vector<DevicePreset>& devicePresets() {
   static const std::vector<DevicePreset> presets = {
@@ -49,26 +253,68 @@ const std::vector<DevicePreset>& devicePresets() {
 }
 
 std::string usageText() {
-  std::string text =
-      "Usage: twinday [options]\n"
-      "  --headless            run without a window (software drawing, virtual clock)\n"
-      "  --script FILE         play an automation script (wait, tap, drag, shot, dump, quit)\n"
-      "  --trace FILE          write what happens as JSON lines\n"
-      "  --seconds S           end after S seconds of game time\n"
-      "  --writable-dir DIR    where settings and the photo are kept\n"
-      "  --assets DIR          look for pictures and sounds here first\n"
-      "  --no-host             run without the Java host (no photo copies, no host calls)\n"
-      "  --size WxH            window size in points (default 1024x768)\n"
-      "  --device NAME         window size of a known device:\n";
-  for (const DevicePreset& p : devicePresets())
-    text += "                          " + std::string(p.name) + " (" + std::to_string(p.width) + "x" +
-            std::to_string(p.height) + ", " + p.what + ")\n";
-  text +=
-      "  --monkey SEED[:EVENTS] play random touches and print what happened\n"
-      "  --help                show this help\n"
-      "  --version             show the version\n"
-      "Keys: F11 toggles fullscreen.\n";
+  constexpr size_t column = 26, width = 80;
+  std::string text = "Usage: twinday [options]\n";
+  text += "Twin Day: " + std::string(kSummary) + ".\n";
+  for (const HelpSection& section : helpSections()) {
+    text += "\n" + section.title + ":\n";
+    for (const HelpEntry& e : section.entries) {
+      if (e.paragraph) {
+        text += "  " + wrap(e.what, 2, width);
+        continue;
+      }
+      if (e.term.empty()) {
+        text += std::string(column, ' ') + wrap(e.what, column, width);
+        continue;
+      }
+      std::string head = "  " + e.term;
+      if (head.size() + 1 > column) {
+        text += head + "\n" + std::string(column, ' ');
+      } else {
+        text += head + std::string(column - head.size(), ' ');
+      }
+      text += wrap(e.what, column, width);
+    }
+  }
   return text;
+}
+
+std::string manPage(const std::string& version) {
+  std::string page = ".\\\" Made by `twinday --man` from the --help text; edit host/Options.cpp instead.\n";
+  page += ".TH TWINDAY 6 \"\" \"twinday " + roff(version) + "\" \"Games\"\n";
+  page += ".SH NAME\ntwinday \\- " + roff(kSummary) + "\n";
+  page += ".SH SYNOPSIS\n.B twinday\n[\\fIoptions\\fR]\n";
+  page += ".SH DESCRIPTION\n" + roff(kDescription) + "\n";
+  for (const HelpSection& section : helpSections()) {
+    std::string title = section.title.substr(0, section.title.find(" ("));
+    page += ".SH \"" + roff(title) + "\"\n";
+    if (title != section.title) {  // "(also in …)" becomes a sentence under the heading
+      std::string aside = section.title.substr(title.size() + 2, section.title.size() - title.size() - 3);
+      aside[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(aside[0])));
+      page += roff(aside) + ".\n";
+    }
+    for (const HelpEntry& e : section.entries) {
+      if (e.paragraph) {
+        page += ".PP\n" + roff(e.what) + "\n";
+        continue;
+      }
+      if (e.term.empty()) {  // one more line of the entry above
+        page += ".br\n" + roff(e.what) + "\n";
+        continue;
+      }
+      // Bold option or key, italic argument: "--photos DIR" → \fB\-\-photos\fR \fIDIR\fR.
+      size_t space = e.term.find(' ');
+      bool option = e.term[0] == '-';
+      page += ".TP\n";
+      if (option && space != std::string::npos)
+        page += "\\fB" + roff(e.term.substr(0, space)) + "\\fR \\fI" + roff(e.term.substr(space + 1)) + "\\fR\n";
+      else
+        page += "\\fB" + roff(e.term) + "\\fR\n";
+      page += roff(e.what) + "\n";
+    }
+  }
+  page += ".SH \"SEE ALSO\"\nThe README of the game's sources.\n";
+  return page;
 }
 
 bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
@@ -91,6 +337,39 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
       out.help = true;
     } else if (arg == "--version") {
       out.version = true;
+    } else if (arg == "--man") {
+      out.man = true;
+    } else if (arg == "--fullscreen" || arg == "--windowed") {
+      bool full = arg == "--fullscreen";
+      if (out.fullscreen && *out.fullscreen != full) {
+        error = "--fullscreen and --windowed cannot both be given";
+        return false;
+      }
+      out.fullscreen = full;
+    } else if (arg == "--kiosk" || arg == "--no-kiosk") {
+      bool kiosk = arg == "--kiosk";
+      if (out.kiosk && *out.kiosk != kiosk) {
+        error = "--kiosk and --no-kiosk cannot both be given";
+        return false;
+      }
+      out.kiosk = kiosk;
+    } else if (arg == "--photos") {
+      if (!value(v)) return false;
+      if (v.empty() || v.rfind("--", 0) == 0) {
+        error = "--photos takes a folder, not '" + v + "'";
+        return false;
+      }
+      std::error_code ec;
+      fs::path folder = fs::absolute(v, ec).lexically_normal();
+      if (ec) {
+        error = "--photos: cannot use the folder '" + v + "': " + ec.message();
+        return false;
+      }
+      if (fs::exists(folder, ec) && !fs::is_directory(folder, ec)) {
+        error = "--photos: '" + v + "' is a file, not a folder";
+        return false;
+      }
+      out.photosDir = folder.string();
     } else if (arg == "--script") {
       if (!value(out.script)) return false;
     } else if (arg == "--trace") {
@@ -143,6 +422,176 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
     }
   }
   return true;
+}
+
+// ---- 2. Parents' file --------------------------------------------------------------
+
+int parseParentsText(const std::string& text, ParentsSettings& out, std::string& problem) {
+  return forEachLine(
+      text,
+      [&](const std::string& key, const std::string& value, std::string& why) {
+        bool* flag = key == "fullscreen" ? &out.fullscreen
+                     : key == "kiosk"    ? &out.kiosk
+                     : key == "host"     ? &out.host
+                                         : nullptr;
+        if (flag) {
+          if (parseYesNo(value, *flag)) return true;
+          why = key + " takes yes or no, not '" + value.substr(0, 40) + "'";
+          return false;
+        }
+        if (key == "photos") {
+          if (parseFolder(value, out.photosDir)) return true;
+          why = "photos takes an absolute folder or ~/folder, not '" + value.substr(0, 80) + "'";
+          return false;
+        }
+        why = "unknown key '" + key.substr(0, 40) + "'";
+        return false;
+      },
+      problem);
+}
+
+bool loadParentsFile(const std::string& path, ParentsSettings& out) {
+  std::string text, why;
+  bool missing = false;
+  if (!readConfig(path, text, missing, why)) {
+    if (missing) return true;
+    engine::log("parents' file %s cannot be read (%s); using the defaults", path.c_str(), why.c_str());
+    return false;
+  }
+  std::string problem;
+  int bad = parseParentsText(text, out, problem);
+  if (bad == 0) return true;
+  engine::log("parents' file %s: %d line%s skipped, %s", path.c_str(), bad, bad == 1 ? "" : "s",
+              problem.c_str());
+  return false;
+}
+
+bool saveParentsFullscreen(const std::string& path, bool fullscreen) {
+  std::string text, why;
+  bool missing = false;
+  if (!readConfig(path, text, missing, why)) {
+    if (!missing) {
+      // Writing now would lose whatever the parent had in it.
+      engine::log("parents' file %s cannot be read (%s); fullscreen not remembered", path.c_str(), why.c_str());
+      return false;
+    }
+    text =
+        "# Twin Day — parents' options, one 'key = value' a line (see twinday --help).\n"
+        "# fullscreen = yes|no, kiosk = yes|no, photos = /a/folder, host = yes|no\n";
+  }
+  std::string wanted = std::string("fullscreen = ") + (fullscreen ? "yes" : "no");
+  std::string result;
+  bool replaced = false;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    start = end == std::string::npos ? text.size() : end + 1;
+    std::string bare = trim(line);
+    size_t eq = bare.find('=');
+    bool isFullscreen = !bare.empty() && bare[0] != '#' && eq != std::string::npos &&
+                        trim(bare.substr(0, eq)) == "fullscreen";
+    if (isFullscreen) {
+      if (replaced) continue;  // one line says it; later duplicates would override it
+      line = wanted;
+      replaced = true;
+    }
+    result += line + "\n";
+  }
+  if (!replaced) result += wanted + "\n";
+  std::error_code ec;
+  fs::create_directories(fs::path(path).parent_path(), ec);
+  return engine::FileUtils::getInstance().writeFileAtomically(path, result);
+}
+
+void applyParents(const ParentsSettings& parents, Options& options) {
+  if (!options.fullscreen) options.fullscreen = parents.fullscreen;
+  if (!options.kiosk) options.kiosk = parents.kiosk;
+  if (options.photosDir.empty()) options.photosDir = parents.photosDir;
+  if (!parents.host) options.noHost = true;
+}
+
+// ---- 3. VM settings ----------------------------------------------------------------
+
+int parseJvmConfigText(const std::string& text, JvmConfig& out, std::string& problem) {
+  return forEachLine(
+      text,
+      [&](const std::string& key, const std::string& value, std::string& why) {
+        if (key == "option") {
+          if (value.size() < 2 || value[0] != '-') {
+            why = "a VM option starts with '-', not '" + value.substr(0, 40) + "'";
+            return false;
+          }
+          if (value.rfind("-Djava.class.path", 0) == 0 || value == "-cp" || value == "-classpath") {
+            why = "the class path is the game's own";
+            return false;
+          }
+          out.options.push_back(value);
+          return true;
+        }
+        if (key == "library") {
+          if (value.empty() || value[0] != '/') {
+            why = "library takes an absolute path, not '" + value.substr(0, 80) + "'";
+            return false;
+          }
+          out.library = value;
+          return true;
+        }
+        why = "unknown key '" + key.substr(0, 40) + "'";
+        return false;
+      },
+      problem);
+}
+
+bool loadJvmConfig(const std::string& path, JvmConfig& out) {
+  std::string text, why;
+  bool missing = false;
+  if (!readConfig(path, text, missing, why)) {
+    if (missing) return true;
+    engine::log("Java VM settings %s cannot be read (%s); the VM starts without them", path.c_str(),
+                why.c_str());
+    return false;
+  }
+  std::string problem;
+  int bad = parseJvmConfigText(text, out, problem);
+  if (bad == 0) return true;
+  engine::log("Java VM settings %s: %d line%s skipped, %s", path.c_str(), bad, bad == 1 ? "" : "s",
+              problem.c_str());
+  return false;
+}
+
+// ---- 4. Data layout ----------------------------------------------------------------
+
+DataLayout findDataLayout(const fs::path& exeDir) {
+  const fs::path shared = exeDir / ".." / "share" / "twinday";
+  auto first = [](std::initializer_list<fs::path> candidates, bool folder) -> std::string {
+    std::error_code ec;
+    for (const fs::path& c : candidates)
+      if (folder ? fs::is_directory(c, ec) : fs::is_regular_file(c, ec))
+        return fs::weakly_canonical(c, ec).string();
+    return {};
+  };
+  DataLayout layout;
+  layout.assetsDir = first({exeDir / "assets", shared / "assets"}, true);
+  if (layout.assetsDir.empty()) layout.assetsDir = (exeDir / "assets").string();
+  layout.classesDir = first({exeDir / "host" / "classes", shared / "classes"}, true);
+  layout.jvmConfig = first({exeDir / "jvm.cfg", shared / "jvm.cfg"}, false);
+  layout.demoScript = first({exeDir / "demo-day.script", shared / "demo-day.script"}, false);
+  return layout;
+}
+
+// ---- 5. Kiosk keys -----------------------------------------------------------------
+
+EventVerdict judgeEvent(const SDL_Event& event, bool kiosk) {
+  if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+    const SDL_Keysym& key = event.key.keysym;
+    if (key.sym == SDLK_q && (key.mod & KMOD_CTRL) && (key.mod & KMOD_ALT))
+      return event.type == SDL_KEYDOWN ? EventVerdict::quit : EventVerdict::drop;
+    if (kiosk && key.sym == SDLK_F11) return EventVerdict::drop;
+  }
+  if (kiosk && event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)
+    return EventVerdict::drop;
+  return EventVerdict::keep;
 }
 
 }  // namespace host

@@ -5,8 +5,14 @@
 // events → touches → timers → actions → draw → captures → present, sixty times a
 // second. Without a display it plays the built-in walk of the day headless and says
 // where the trace and the pictures went.
+//
+// Parents' options (host/Options.h) come from the command line, then from parents.conf
+// in the writable folder. Kiosk mode keeps the window fullscreen and deaf to F11 and the
+// window manager's close; Ctrl+Alt+Q quits in every mode. The installed game finds its
+// data relative to the executable (build tree, else <exe>/../share/twinday).
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -41,18 +47,22 @@ fs::path executableDir() {
   return ec ? fs::current_path() : self.parent_path();
 }
 
-// The built pictures and sounds: beside the executable in the build tree, or in
-// share/twinday of an installed prefix.
-std::string builtAssetsDir(const fs::path& exeDir) {
-  for (const fs::path& candidate : {exeDir / "assets", exeDir / ".." / "share" / "twinday" / "assets"})
-    if (fs::is_directory(candidate)) return fs::weakly_canonical(candidate).string();
-  return (exeDir / "assets").string();
-}
+// Set by the event filter when Ctrl+Alt+Q is pressed; the frame loop ends the run.
+std::atomic<bool> quitChordPressed{false};
 
-std::string dataFile(const fs::path& exeDir, const std::string& name) {
-  for (const fs::path& candidate : {exeDir / name, exeDir / ".." / "share" / "twinday" / name})
-    if (fs::is_regular_file(candidate)) return candidate.string();
-  return {};
+// SDL calls this as events are queued, before engine::pumpEvents sees them: the only
+// place to refuse the window manager's close and F11 without touching the engine.
+int SDLCALL filterEvent(void* kiosk, SDL_Event* event) {
+  switch (host::judgeEvent(*event, *static_cast<bool*>(kiosk))) {
+    case host::EventVerdict::keep:
+      return 1;
+    case host::EventVerdict::quit:
+      quitChordPressed = true;
+      return 0;
+    case host::EventVerdict::drop:
+      return 0;
+  }
+  return 1;
 }
 
 bool hasDisplay() {
@@ -69,6 +79,10 @@ class FrameLoop {
   bool operator()() {
     engine::SceneRunner& runner = engine::SceneRunner::getInstance();
     if (!renderer_.isHeadless() && !engine::pumpEvents(renderer_)) return false;
+    if (quitChordPressed) {
+      runner.end();
+      return false;
+    }
     if (!runner.step()) return false;
     if (seconds_ > 0 && runner.getTotalTime() + 1e-9 >= seconds_) return false;
     if (!renderer_.isHeadless()) pace(runner.getAnimationInterval());
@@ -88,8 +102,14 @@ class FrameLoop {
   std::chrono::steady_clock::time_point next_{};
 };
 
+bool isFullscreen(const engine::Renderer& renderer) {
+  SDL_Window* window = renderer.getWindow();
+  return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
 int run(host::Options options) {
   fs::path exeDir = executableDir();
+  const host::DataLayout layout = host::findDataLayout(exeDir);
   bool demo = false;
   if (!options.headless && !hasDisplay()) {
     std::fprintf(stderr, "twinday: no display found; playing the walk of the day without a window\n");
@@ -98,21 +118,48 @@ int run(host::Options options) {
   }
   engine::setHeadless(options.headless);
   if (options.headless && !std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
-  if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-    std::fprintf(stderr, "twinday: cannot start SDL: %s\n", SDL_GetError());
-    return 1;
-  }
 
   engine::FileUtils& files = engine::FileUtils::getInstance();
-  files.setSearchPaths({options.assetsDir, builtAssetsDir(exeDir)});
+  files.setSearchPaths({options.assetsDir, layout.assetsDir});
   if (!options.writableDir.empty()) files.setWritablePath(options.writableDir);
   if (demo) {
     if (options.trace.empty()) options.trace = files.getWritablePath() + "demo-trace.jsonl";
-    options.script = dataFile(exeDir, "demo-day.script");
+    options.script = layout.demoScript;
+    if (options.script.empty()) {
+      std::fprintf(stderr, "twinday: the walk of the day (demo-day.script) is not beside the game\n");
+      return 1;
+    }
     std::error_code ec;
     fs::current_path(files.getWritablePath(), ec);  // the demo's pictures go there
   }
   if (!options.trace.empty() && !engine::trace::open(options.trace)) return 1;
+
+  // Parents' options: what the command line left open comes from their file. Asking for
+  // fullscreen or a window on the command line is remembered there.
+  const std::string parentsPath = files.getWritablePath() + host::kParentsFileName;
+  host::ParentsSettings parents;
+  host::loadParentsFile(parentsPath, parents);  // a bad file is logged; defaults stand in
+  if (options.fullscreen && *options.fullscreen != parents.fullscreen && !options.headless) {
+    if (host::saveParentsFullscreen(parentsPath, *options.fullscreen)) parents.fullscreen = *options.fullscreen;
+  }
+  host::applyParents(parents, options);
+  const bool kiosk = *options.kiosk && !options.headless;
+
+  // Kiosk: the last window closing must not quit (that is the window manager's close
+  // button and Alt+F4); SDL_QUIT from SIGTERM at log-out still does. A window that
+  // loses the focus stays up instead of minimising behind a notification.
+  if (kiosk) {
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_ALLOW_ALT_TAB_WHILE_GRABBED, "0");
+  }
+  if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+    std::fprintf(stderr, "twinday: cannot start SDL: %s\n", SDL_GetError());
+    return 1;
+  }
+  static bool kioskForFilter = false;
+  kioskForFilter = kiosk;
+  SDL_SetEventFilter(filterEvent, &kioskForFilter);
 
   std::vector<engine::ScriptCommand> script;
   if (!options.script.empty()) {
@@ -129,10 +176,22 @@ int run(host::Options options) {
   }
 
   engine::Audio::getInstance().init();
-  if (!options.noHost) {
+  if (!options.noHost && layout.classesDir.empty()) {
+    engine::log("Java host: no class folder beside the game (%s/host/classes or "
+                "%s/../share/twinday/classes), running without a host",
+                exeDir.c_str(), exeDir.c_str());
+  } else if (!options.noHost) {
     host::JavaHostDef def;
+    def.classPath = layout.classesDir;
     def.writableDir = files.getWritablePath();
-    host::createJavaHost(def);  // on failure the game runs without a host (logged)
+    def.photosDir = options.photosDir;
+    if (!layout.jvmConfig.empty()) {
+      host::JvmConfig vm;
+      host::loadJvmConfig(layout.jvmConfig, vm);  // bad lines are logged and skipped
+      def.jvmLibrary = vm.library;
+      def.extraOptions = vm.options;
+    }
+    host::createJavaHost(def);  // logs its class path; on failure the game runs without a host
   }
 
   twinday_app_init(nullptr, nullptr);
@@ -152,6 +211,7 @@ int run(host::Options options) {
   view.width = options.width;
   view.height = options.height;
   view.headless = options.headless;
+  view.fullscreen = kiosk || *options.fullscreen;
   if (!renderer->init(view)) {
     std::fprintf(stderr, "twinday: cannot open the view; see the log above\n");
     return 1;
@@ -159,6 +219,9 @@ int run(host::Options options) {
   engine::SceneRunner& runner = engine::SceneRunner::getInstance();
   runner.setRenderer(renderer.get());
   runner.setDrawEveryFrame(!options.headless);
+  // Keys go to the game alone, so the desktop's shortcuts cannot take the child away.
+  if (kiosk && SDL_GetWindowKeyboardGrab(renderer->getWindow()) == SDL_FALSE)
+    SDL_SetWindowKeyboardGrab(renderer->getWindow(), SDL_TRUE);
   app->applicationDidFinishLaunching();
 
   // A headless run with nothing to play shows ten seconds of the menu.
@@ -188,6 +251,10 @@ int run(host::Options options) {
     std::fprintf(stderr, "twinday: the walk of the day is done; trace: %s, pictures: %s\n",
                  options.trace.c_str(), files.getWritablePath().c_str());
 
+  // F11 during the run is remembered like --fullscreen / --windowed.
+  if (!options.headless && !kiosk && isFullscreen(*renderer) != parents.fullscreen)
+    host::saveParentsFullscreen(parentsPath, isFullscreen(*renderer));
+
   engine::Settings::getInstance().flush();
   runner.reset();
   engine::Audio::getInstance().shutdown();
@@ -195,6 +262,7 @@ int run(host::Options options) {
   engine::trace::close();
   runner.setRenderer(nullptr);
   renderer.reset();
+  SDL_SetEventFilter(nullptr, nullptr);
   SDL_Quit();
   return status;
 }
@@ -205,11 +273,15 @@ int main(int argc, char** argv) {
   host::Options options;
   std::string error;
   if (!host::parseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
-    std::fprintf(stderr, "twinday: %s\n%s", error.c_str(), host::usageText().c_str());
+    std::fprintf(stderr, "twinday: %s\nRun 'twinday --help' for the options.\n", error.c_str());
     return 2;
   }
   if (options.help) {
     std::printf("%s", host::usageText().c_str());
+    return 0;
+  }
+  if (options.man) {
+    std::printf("%s", host::manPage(TWINDAY_VERSION).c_str());
     return 0;
   }
   if (options.version) {

@@ -60,7 +60,10 @@ bool Lose::init() {
 void Lose::onTouchesMoved(const std::vector<Touch*>& touches, Event*) { (void)touchLocation(touches); }
 void Lose::onTouchesEnded(const std::vector<Touch*>& touches, Event*) { (void)touchLocation(touches); }
 
+// Leaving drops a photo step still pending: the switch only happens on the next frame,
+// and a timer due in this frame would otherwise open the certificate over it.
 void Lose::OnBack(Ref*) {
+  unschedule("OnNext_Click");
   stopEffects();
   playClick();
   InterfaceJNI::IntertialCall();
@@ -68,6 +71,7 @@ void Lose::OnBack(Ref*) {
 }
 
 void Lose::OnHome(Ref*) {
+  unschedule("OnNext_Click");
   stopEffects();
   playClick();
   InterfaceJNI::IntertialCall_Video();

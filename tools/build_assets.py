@@ -19,6 +19,8 @@ import shutil
 import struct
 import subprocess
 import sys
+
+sys.dont_write_bytecode = True   # keep the source tree free of __pycache__
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -321,9 +323,19 @@ def main(argv=None):
                     else (os.cpu_count() or 2))
     ap.add_argument("--only", nargs="*", help="build only these names")
     ap.add_argument("--keep-svg", help="leave the generated SVG sources in this folder")
+    ap.add_argument("--overrides", default=None,
+                    help="names found in assets/override, '|'-separated (the build passes them; checked here)")
     a = ap.parse_args(argv)
     try:
         rows = read_manifest(a.manifest)
+        if a.overrides is not None:
+            want = set(filter(None, a.overrides.split("|")))
+            if want != set(overrides()):
+                raise AssetError("override folder changed since the build was configured; run cmake again")
+            known = {r.name for r in rows}
+            strays = sorted(want - known)
+            if strays:
+                raise AssetError("override files with no manifest entry: " + ", ".join(strays))
         os.makedirs(a.out, exist_ok=True)
         tmp = a.keep_svg or tempfile.mkdtemp(prefix="twinday-assets-")
         os.makedirs(tmp, exist_ok=True)

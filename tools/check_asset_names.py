@@ -14,6 +14,8 @@ import os
 import re
 import sys
 
+sys.dont_write_bytecode = True   # keep the source tree free of __pycache__
+
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from build_assets import read_manifest, AssetError  # noqa: E402
 

@@ -12,8 +12,21 @@ import os
 import subprocess
 import sys
 
+sys.dont_write_bytecode = True   # keep the source tree free of __pycache__
+
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from build_assets import read_manifest, tool, AssetError  # noqa: E402
+
+
+def label_font():
+    """A real font file for the labels (ImageMagick's default font may need Ghostscript)."""
+    try:
+        res = subprocess.run(["fc-match", "-f", "%{file}", "Quicksand"], stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL)
+    except FileNotFoundError:
+        return []
+    path = res.stdout.decode(errors="replace").strip()
+    return ["-font", path] if res.returncode == 0 and os.path.isfile(path) else []
 
 
 def main(argv=None):
@@ -52,7 +65,7 @@ def main(argv=None):
                     return 1
                 files += ["-label", "%s\n%dx%d" % (r.name, r.width, r.height), p]
             out = os.path.join(a.out, "sheet-%s-%d.png" % (scene, part // chunk + 1))
-            cmd = [montage, "-background", "#e8e4ec", "-fill", "#4a3a40", "-pointsize", "11",
+            cmd = [montage] + label_font() + ["-background", "#e8e4ec", "-fill", "#4a3a40", "-pointsize", "11",
                    "-geometry", "%dx%d+8+8" % (a.tile, a.tile), "-tile", "8x"] + files + [out]
             res = subprocess.run(cmd, stderr=subprocess.PIPE)
             if res.returncode != 0:

@@ -17,6 +17,8 @@ import os
 import subprocess
 import sys
 
+sys.dont_write_bytecode = True   # keep the source tree free of __pycache__
+
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from build_assets import tool, image_size, AssetError  # noqa: E402
 

@@ -52,8 +52,8 @@ EMITTERS = {
         textureFileName="particle_droplet.png"),
     # star burst over the dustbin: about a second of golden stars flying out and fading
     "Star.plist": emitter(
-        maxParticles=60, angle=90.0, angleVariance=180.0, duration=0.25,
-        blendFuncSource=770, blendFuncDestination=1,
+        maxParticles=160, angle=90.0, angleVariance=180.0, duration=0.25,
+        blendFuncSource=770, blendFuncDestination=771,
         startColorRed=1.0, startColorGreen=0.86, startColorBlue=0.30, startColorAlpha=1.0,
         startColorVarianceGreen=0.1, startColorVarianceBlue=0.2,
         finishColorRed=1.0, finishColorGreen=0.70, finishColorBlue=0.85, finishColorAlpha=0.0,

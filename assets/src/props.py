@@ -98,7 +98,9 @@ def plug(doc, n, pulled):
     else:                 # pulled out, lying on the floor with its chain and a splash
         doc.add(path("M10 70 Q22 56 34 66 Q44 74 58 62", stroke=OUT, sw=7, stroke_dasharray="2 7"),
                 path("M10 70 Q22 56 34 66 Q44 74 58 62", stroke=chain, sw=4, stroke_dasharray="2 7"),
-                path("M18 72 L28 40 L54 48 L48 80 Z", fill=col, sw=3.5, transform="rotate(-20 36 60)"),
+                g([path("M16 52 L54 52 L48 78 Q35 86 22 78 Z", fill=col, sw=3.5),
+                   rect(26, 44, 18, 10, "#ffe680", rx=4, sw=3), shine(24, 62, 5, 9, rot=10)],
+                  transform="rotate(-70 35 64) translate(0 4)"),
                 ellipse(35, 84, 30, 5, WATER, sw=0, opacity=0.6),
                 path("M12 24 q4 -10 8 0 M56 20 q4 -10 8 0 M34 14 q4 -10 8 0", stroke=WATER_DEEP, sw=3))
 

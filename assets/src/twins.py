@@ -97,7 +97,7 @@ DRESS_BOY = (730, 460)
 
 
 def dress_pose(who, frame):
-    pose = Pose(head=(0, -110, 60), torso=(0, 30, 124, 122), eyes="open", mouth="smile",
+    pose = Pose(head=(0, -100, 60), torso=(0, 30, 124, 122), eyes="open", mouth="smile",
                 arms=[arm(-52, -14, 125, 105, 40), arm(52, -14, 55, 75, 40)],
                 legs=[[(-28, 72), (-31, 112), (-34, 148)], [(28, 72), (31, 112), (34, 148)]])
     if frame == 1:   # diaper just came off: a cheeky surprised face, arms up in delight
@@ -124,9 +124,9 @@ def diaper(doc, who, clean, at, baby_at):
               shine(-30, 55, 10, 5)]
     else:
         p += [blob([(-20, 60), (-5, 50), (18, 55), (22, 72), (0, 80), (-18, 74)], "#c9a86a", stroke="#9b7a45", sw=2),
-              path("M-22 12 q-8 -10 0 -18 q8 -8 0 -18", stroke="#a7c77a", sw=3),
-              path("M0 8 q-8 -10 0 -18 q8 -8 0 -18", stroke="#a7c77a", sw=3),
-              path("M22 12 q-8 -10 0 -18 q8 -8 0 -18", stroke="#a7c77a", sw=3)]
+              path("M-40 26 q-8 -9 0 -16 q8 -7 0 -14", stroke="#a7c77a", sw=3.5),
+              path("M0 22 q-8 -9 0 -16 q8 -7 0 -14", stroke="#a7c77a", sw=3.5),
+              path("M40 26 q-8 -9 0 -16 q8 -7 0 -14", stroke="#a7c77a", sw=3.5)]
     doc.add(place(doc, p, at, baby_at))
 
 
@@ -191,7 +191,7 @@ def tights(doc, at, baby_at):
     col = "#ffd6ec"
     p = []
     for s in (-1, 1):
-        p.append(limb([(s * 28, 66), (s * 31, 110), (s * 34, 146)], 34, col, sw=3))
+        p.append(limb([(s * 28, 84), (s * 31, 112), (s * 34, 146)], 34, col, sw=3))
         for y in (86, 104, 122, 138):
             p.append(path("M%s %s L%s %s" % (s * 28 - 15, y, s * 28 + 15 + s * 3, y), stroke="#ff9ccb", sw=4))
         p.append(ellipse(s * 34, 150, 19, 16, col, sw=3))
@@ -420,7 +420,7 @@ def play_frame(doc, who, anim, i, n):
         box_x = -s * -10
         if i < pop:
             crank = i * 60
-            arms_to(pose, (-30, 60), (112 + 10 * math.cos(math.radians(crank)), 92 + 10 * math.sin(math.radians(crank))))
+            arms_to(pose, (-30, 60), (100 + 8 * math.cos(math.radians(crank)), 92 + 8 * math.sin(math.radians(crank))))
             pose.mouth = "smile" if i % 2 else "flat"
             pose.look = (0.3, 0.9)
             jack_h = 0
@@ -435,7 +435,7 @@ def play_frame(doc, who, anim, i, n):
             else:
                 pose.eyes, pose.mouth = ("happy", "laugh") if k % 2 else ("open", "grin")
                 arms_to(pose, (-25 + (k % 2) * 10, 0), (25 - (k % 2) * 10, 0))
-        pose.front = [toys.jack_box(doc, 62, 92, 0.78, jack_h, crank, wobble=(i - pop) if i >= pop else 0)]
+        pose.front = [toys.jack_box(doc, 52, 92, 0.78, jack_h, crank, wobble=(i - pop) if i >= pop else 0)]
     elif anim == "car":           # drive the car along the floor, vroom, then put it away
         if i < n - 1:
             cx = -90 + 180 * (0.5 - 0.5 * math.cos(t * 2 * math.pi * 1.0))
@@ -451,7 +451,8 @@ def play_frame(doc, who, anim, i, n):
         pass
     else:
         raise ValueError("unknown toy reaction %r" % anim)
-    doc.add(g(baby(doc, who, pose), transform=tr(doc.w / 2 + ox, doc.h / 2 + oy)))
+    shadow = ellipse(0, 118, 110, 16, OUT, sw=0, opacity=0.12)
+    doc.add(g([shadow, baby(doc, who, pose)], transform=tr(doc.w / 2 + ox, doc.h / 2 + oy)))
 
 
 # ---- bedtime (picture 300 x 200; girl at (250,330), boy at (590,330)) -------------------------

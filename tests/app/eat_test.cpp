@@ -235,6 +235,28 @@ TEST_F(EatScene, AnItemDroppedAwayFromTheMouthGoesHomeAndPulses) {
   }
 }
 
+// On a wide window the probe square sits 20 × scaleX left of and below the probe point:
+// a little short of the girl's mouth, where a square offset by scaleMin would already
+// touch her target, the spoon still misses.
+TEST_F(EatScene, TheProbeSquareIsOffsetByScaleXOnAWideWindow) {
+  struct Row {
+    const char* name;
+    Vec2 move;
+    bool hits;
+  };
+  const Row rows[] = {{"a little short", {77, 408}, false}, {"at the mouth", {84, 408}, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    enter(1136, 640);
+    if (HasFatalFailure()) return;
+    play(scriptUntil(2) + "down 345 320\nmove " + std::to_string(row.move.x) + " " + std::to_string(row.move.y));
+    EXPECT_EQ(sprite("Pink_Hair_Charter_1_3-ipad.png")->isVisible(), row.hits);
+    EXPECT_EQ(sprite("Spoon_1_2-ipad.png")->getPosition(), row.hits ? eat->GetPosition(101, 407)
+                                                                     : eat->GetPosition(row.move));
+    TearDown();
+  }
+}
+
 TEST_F(EatScene, TouchesOnLaterItemsOrATappedNapkinDoNothing) {
   enter();
   if (HasFatalFailure()) return;

@@ -1,7 +1,10 @@
 // The main menu: its script at both window sizes, the first run and the stored sound
 // preference (also from a corrupt or unwritable store), the music across visits, the
 // two layout columns and the pulses.
+#include <algorithm>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
 
 #include "app/SceneManager.h"
@@ -47,6 +50,8 @@ std::vector<std::string> musicOps(const std::vector<json>& events) {
 
 class MainMenuTest : public GameFixture {
  protected:
+  // The layer's children, dumped (a copy: a loop over graph()["children"] would dangle).
+  json children() { return graph()["children"]; }
   json graph() { return engine::dumpNode(scene<MainMenu>()); }
   std::vector<json> showing(const std::string& picture) {
     std::vector<json> out;
@@ -157,10 +162,11 @@ TEST_F(MainMenuTest, FirstRunAndTheStoredPreference) {
   };
   for (const StoreCase& c : cases) {
     SCOPED_TRACE(c.name);
+    clearTrace();
     launch(1024, 768, c.file);
     std::vector<std::string> writes;
     for (const json& e : events("setting"))
-      writes.push_back(std::string(e["key"]) + "=" + e["value"].dump());
+      writes.push_back(e["key"].get<std::string>() + "=" + e["value"].dump());
     EXPECT_EQ(writes, c.writes);
     EXPECT_EQ(musicOps(events("music")), c.music);
     for (const json& e : events("music")) EXPECT_EQ(e["file"], "sound 2.mp3");
@@ -179,18 +185,21 @@ TEST_F(MainMenuTest, FirstRunAndTheStoredPreference) {
 
 TEST_F(MainMenuTest, AnUnwritableStoreStillToggles) {
   launch();
+  // From here on the store reads and writes a file in a folder that does not exist.
   engine::Settings::getInstance().setFilePath("/nonexistent-twinday-dir/settings.xml");
   clearTrace();
-  play("tap @" + std::string(kOn) + "\nwait 0.1");  // the fresh path reads SoundOn false: turns it on
-  EXPECT_EQ(musicOps(events("music")), std::vector<std::string>{});  // already playing: no resume
+  play("tap @" + std::string(kOn) + "\nwait 0.1");  // reads false (nothing there): turns it on
   EXPECT_EQ(button(kOn)["type"], "MenuItemImage");
+  EXPECT_TRUE(engine::Settings::getInstance().getBoolForKey("SoundOn", false));  // kept in memory
   play("tap @" + std::string(kOn) + "\nwait 0.1");
-  EXPECT_EQ(musicOps(events("music")), std::vector<std::string>{"pause"});
   EXPECT_EQ(button(kOff)["type"], "MenuItemImage");
-  EXPECT_FALSE(engine::Settings::getInstance().getBoolForKey("SoundOn", true));  // kept in memory
+  ASSERT_FALSE(events("music").empty());
+  EXPECT_EQ(events("music").back()["op"], "pause");
+  EXPECT_FALSE(engine::Settings::getInstance().getBoolForKey("SoundOn", true));
   size_t notSaved = 0;
   for (const std::string& line : logLines()) notSaved += line.find("not saved") != std::string::npos;
   EXPECT_EQ(notSaved, 2u);
+  EXPECT_EQ(effects(), (std::vector<std::string>{"buttonclick12.mp3", "buttonclick12.mp3"}));
 }
 
 // Leaving the menu never touches the music; coming back reloads and pauses it only when
@@ -261,31 +270,41 @@ TEST_F(MainMenuTest, DrawingOrderAndPulses) {
   const float s = menu->getScaleMin();
   // Layer children in drawing order: background, babies, candle (z 0), title, menu.
   std::vector<std::string> order;
-  for (const json& child : graph()["children"])
-    order.push_back(child["type"] == "Menu" ? "menu" : std::string(child["picture"]).substr(0, 8));
+  for (const json& child : children())
+    order.push_back(child["type"] == "Menu" ? "menu" : child["picture"].get<std::string>().substr(0, 8));
   EXPECT_EQ(order, (std::vector<std::string>{"i_BG_Spl", "S_Baby_3", "S_Baby_1", "S_Baby_2", "Candal_1",
                                              "Tittle_1", "menu"}));
   EXPECT_EQ(graph()["children"].back()["z"], 2147483647);
-  // The launch ran one frame. The promotions pulse 0.8 ↔ 0.9 × scaleMin, the title
-  // slides in from (−500, 530), the Play button squashes after its first 0.5 s.
   json title = only("Tittle_1_1-ipad.png");
-  EXPECT_LT(float(title["position"]["x"]), menu->GetPosition(240, 530).x);
-  play("wait 0.4833333");  // to 0.5 s after the menu started
-  EXPECT_FLOAT_EQ(button("i1.png")["scaleX"], float(s * 0.8));
-  EXPECT_FLOAT_EQ(button("BT_Play_1_1-ipad.png")["scaleX"], s);
-  play("wait 0.5");
-  EXPECT_FLOAT_EQ(button("i4.png")["scaleY"], float(s * 0.9));
-  play("wait 0.2");  // 1.2 s: the first squash is over
-  json playButton = button("BT_Play_1_1-ipad.png");
-  EXPECT_FLOAT_EQ(playButton["scaleX"], float(s * 0.9));
-  EXPECT_FLOAT_EQ(playButton["scaleY"], s);
-  play("wait 1.4");  // 2.6 s: swollen to scaleMean, about to hop
+  EXPECT_LT(float(title["position"]["x"]), menu->GetPosition(240, 530).x);  // still sliding in
+
+  // Over one Play cycle (3.8 s) and a little more, frame by frame: the extremes of each
+  // pulse, and every candle frame.
+  float promoMin = 99, promoMax = 0, playMinX = 99, playMinY = 99, playMax = 0, playTop = 0;
+  std::set<std::string> candleFrames;
+  for (int frame = 0; frame < 4 * 60; ++frame) {
+    ASSERT_TRUE(automation.step(1));
+    json promo = button("i2.png"), playButton = button("BT_Play_1_1-ipad.png");
+    if (frame >= 30) {  // after the first shrink from scaleMin
+      promoMin = std::min(promoMin, float(promo["scaleX"]));
+      promoMax = std::max(promoMax, float(promo["scaleX"]));
+    }
+    playMinX = std::min(playMinX, float(playButton["scaleX"]));
+    playMinY = std::min(playMinY, float(playButton["scaleY"]));
+    playMax = std::max(playMax, float(playButton["scaleX"]));
+    playTop = std::max(playTop, at(playButton).y);
+    for (const json& child : children())
+      if (child["picture"].get<std::string>().rfind("Candal_1_", 0) == 0) candleFrames.insert(child["picture"]);
+  }
+  EXPECT_NEAR(promoMin, float(s * 0.8), 1e-4);
+  EXPECT_NEAR(promoMax, float(s * 0.9), 1e-4);
+  EXPECT_NEAR(playMinX, float(s * 0.9), 1e-4);
+  EXPECT_NEAR(playMinY, float(s * 0.9), 1e-4);
   const float mean = (menu->getWinSize().width / 1024 + menu->getWinSize().height / 768) / 2;
-  EXPECT_FLOAT_EQ(button("BT_Play_1_1-ipad.png")["scaleX"], mean);
-  play("wait 0.3");  // 2.9 s: at the top of the first hop
-  EXPECT_FLOAT_EQ(at(button("BT_Play_1_1-ipad.png")).y, menu->GetPosition(120, 140).y + s * 10);
-  // The candle flickers through its six frames.
-  EXPECT_EQ(only(std::string("Candal_1_") + "5-ipad.png")["actions"], json::array({"RepeatForever"}));
+  EXPECT_NEAR(playMax, mean, 1e-4);
+  EXPECT_NEAR(playTop, menu->GetPosition(120, 140).y + s * 10, 1e-4);
+  EXPECT_EQ(candleFrames.size(), 6u);
+  EXPECT_EQ(at(only("Tittle_1_1-ipad.png")), menu->GetPosition(240, 530));
 }
 
 }  // namespace

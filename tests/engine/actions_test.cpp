@@ -61,6 +61,11 @@ TEST_F(ActionsTest, ChainsLandExactlyOnTheirFramesAtSixtyFramesPerSecond) {
                                   RotateBy::create(0.5f, 90)});
        },
        rotationOf, {{30, 90}, {60, 90}, {75, 135}, {90, 180}}},
+      {"time left over inside a frame passes to the next action",
+       [] { return Sequence::create({DelayTime::create(0.025f), MoveTo::create(0.05f, Vec2(30, 0))}); }, xOf,
+       {{1, 0}, {2, 5}, {3, 15}, {4, 25}, {5, 30}}},
+      {"four 25 ms turns take six frames, not eight", [] { return Repeat::create(RotateBy::create(0.025f, 90), 4); },
+       rotationOf, {{1, 60}, {2, 120}, {3, 180}, {5, 300}, {6, 360}, {8, 360}}},
       {"fade to zero", [] { return FadeTo::create(0.5f, 0); }, opacityOf, {{15, 128}, {20, 85}, {30, 0}}},
       {"spin forever keeps adding", [] { return RepeatForever::create(RotateBy::create(1.0f, 360)); }, rotationOf,
        {{60, 360}, {90, 540}, {600, 3600}}},

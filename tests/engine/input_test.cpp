@@ -38,6 +38,7 @@ class InputTest : public EngineTest {
     listener->onTouchesBegan = [this](const std::vector<Touch*>& t, Event*) { seen.add("began", t); };
     listener->onTouchesMoved = [this](const std::vector<Touch*>& t, Event*) { seen.add("moved", t); };
     listener->onTouchesEnded = [this](const std::vector<Touch*>& t, Event*) { seen.add("ended", t); };
+    listener->onTouchesCancelled = [this](const std::vector<Touch*>& t, Event*) { seen.add("cancelled", t); };
     EventDispatcher::getInstance().addEventListenerWithSceneGraphPriority(listener, layer);
     button = MenuItemImage::create("button.png", "button_down.png", [this](Ref*) { ++presses; });
     button->setPosition(100, 100);
@@ -79,7 +80,8 @@ TEST_F(InputTest, ATouchBelongsToTheButtonItBeganOnOrElseToTheListener) {
   const RouteCase cases[] = {
       {"tap on the button", none, {onButton, onButton}, 1, ""},
       {"tap on the button's edge", none, {onEdge, onEdge}, 1, ""},
-      {"released outside the button", none, {onButton, beside, beside}, 0, ""},
+      {"moved off the button and released", none, {onButton, beside, beside}, 0, ""},
+      {"released outside without a move", none, {onButton, beside}, 0, ""},
       {"out and back in before release", none, {onButton, beside, onButton, onButton}, 1, ""},
       {"tap just beside the button", none, {nearBeside, nearBeside}, 0, "began:0 ended:0"},
       {"began beside, released on the button", none, {beside, onButton, onButton}, 0, "began:0 moved:0 ended:0"},
@@ -140,6 +142,44 @@ TEST_F(InputTest, TwoFingersAreSplitBetweenTheButtonAndTheListener) {
   EXPECT_EQ(presses, 1);
 }
 
+TEST_F(InputTest, APressWhoseReleaseWasLostIsCancelledNotLeftHanging) {
+  build();
+  touch(TouchPhase::Began, {100, 100});
+  touch(TouchPhase::Began, {100, 100});  // the same finger again: its release never came
+  touch(TouchPhase::Ended, {100, 100});
+  EXPECT_EQ(presses, 1);
+  touch(TouchPhase::Began, {100, 100});
+  touch(TouchPhase::Ended, {100, 100});
+  EXPECT_EQ(presses, 2) << "the menu stayed stuck on the lost press";
+
+  touch(TouchPhase::Began, {200, 150});
+  touch(TouchPhase::Began, {210, 150});
+  touch(TouchPhase::Ended, {210, 150});
+  EXPECT_EQ(seen.text, "began:0 cancelled:0 began:0 ended:0");
+}
+
+TEST_F(InputTest, TouchesInFlightAreForgottenWhenTheSceneChanges) {
+  build();
+  touch(TouchPhase::Began, {200, 150});
+  touch(TouchPhase::Moved, {205, 150});
+  Scene* next = Scene::create();
+  ListenerLog nextSaw;
+  auto* l = EventListenerTouchAllAtOnce::create();
+  l->onTouchesBegan = [&](const std::vector<Touch*>& t, Event*) { nextSaw.add("began", t); };
+  l->onTouchesMoved = [&](const std::vector<Touch*>& t, Event*) { nextSaw.add("moved", t); };
+  l->onTouchesEnded = [&](const std::vector<Touch*>& t, Event*) { nextSaw.add("ended", t); };
+  EventDispatcher::getInstance().addEventListenerWithSceneGraphPriority(l, next);
+  runner().replaceScene(next);
+  runner().step();
+  touch(TouchPhase::Moved, {210, 150});
+  touch(TouchPhase::Ended, {210, 150});
+  EXPECT_EQ(nextSaw.text, "") << "the new scene got the rest of a touch that began in the old one";
+  touch(TouchPhase::Began, {50, 50});
+  touch(TouchPhase::Ended, {50, 50});
+  EXPECT_EQ(nextSaw.text, "began:0 ended:0");
+  runner().reset();  // before nextSaw goes
+}
+
 TEST_F(InputTest, ListenerGetsTouchesInGLPointsAndOnlyWhileItsNodeRuns) {
   build();
   Vec2 where;
@@ -151,6 +191,7 @@ TEST_F(InputTest, ListenerGetsTouchesInGLPointsAndOnlyWhileItsNodeRuns) {
   runner().step();
 
   size_t before = EventDispatcher::getInstance().getListenerCount();
+  RefPtr<Layer> kept(layer);  // alive after removal: the clean-up itself must end the listener
   layer->removeFromParentAndCleanup(true);
   EXPECT_EQ(EventDispatcher::getInstance().getListenerCount(), before - 1) << "the listener outlived its node";
   seen = {};

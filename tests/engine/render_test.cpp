@@ -301,20 +301,23 @@ TEST_F(RenderTextureTest, DrawsASubtreeExactlyAsTheScreenDoesAndSavesItsAlpha) {
   ASSERT_EQ(saved.width, kViewWidth);
   ASSERT_EQ(saved.height, kViewHeight);
 
-  // Over black the screen shows colour × alpha; the capture over transparent keeps the
-  // same colour sums and the alpha: compare colour exactly up to rounding (±2).
+  // Over black the screen shows colour × alpha; the capture keeps colour and alpha
+  // apart. Compare colour × alpha with the screen, up to rounding (±2).
   int worst = 0, opaque = 0, clear = 0, partial = 0;
   for (int y = 0; y < kViewHeight; ++y)
     for (int x = 0; x < kViewWidth; ++x) {
       Rgba s = screen.at(x, y), c = saved.at(x, y);
-      worst = std::max(worst, engine_test::colourDistance(Rgba{s.r, s.g, s.b, 0}, Rgba{c.r, c.g, c.b, 0}));
+      auto over = [&](uint8_t v) { return static_cast<uint8_t>((v * c.a + 127) / 255); };
+      worst = std::max(worst, engine_test::colourDistance(Rgba{s.r, s.g, s.b, 0}, Rgba{over(c.r), over(c.g), over(c.b), 0}));
       opaque += c.a == 255;
       clear += c.a == 0;
       partial += c.a != 0 && c.a != 255;
     }
-  if (worst > 2)
-    ADD_FAILURE() << "capture differs from the screen by " << worst << "; actual | expected in "
-                  << engine_test::saveSideBySide(saved, screen, output.path() + "/../capture_vs_screen.png");
+  if (worst > 2) {
+    std::filesystem::create_directories(TWINDAY_BUILD_DIR "/test-output");
+    ADD_FAILURE() << "capture differs from the screen by " << worst << " (tolerance 2); capture | screen in "
+                  << engine_test::saveSideBySide(saved, screen, TWINDAY_BUILD_DIR "/test-output/capture_vs_screen.png");
+  }
   EXPECT_GT(opaque, 2000);
   EXPECT_GT(clear, 30000);
   EXPECT_EQ(partial, 0) << "the card is opaque";  // the translucent square sits on the card
@@ -323,6 +326,32 @@ TEST_F(RenderTextureTest, DrawsASubtreeExactlyAsTheScreenDoesAndSavesItsAlpha) {
   EXPECT_EQ(saved.atGL(redCentre.x, redCentre.y), kRed);
   Vec2 hiddenOnly = card->convertToWorldSpace(Vec2(45, 10));
   EXPECT_EQ(saved.atGL(hiddenOnly.x, hiddenOnly.y), kWhite) << "the hidden child was drawn";
+}
+
+TEST_F(RenderTextureTest, TranslucentPixelsAreSavedWithTheirOwnColour) {
+  // A PNG with alpha stores colour and coverage apart: a white square at opacity 100
+  // over nothing is white at 100/255, not grey. Pictures laid over paper or another
+  // background would otherwise get dark fringes wherever they are soft.
+  Sprite* square = Sprite::create(solidPicture("white.png", 20, 20, kWhite));
+  square->setOpacity(100);
+  square->setPosition(16, 16);
+  Sprite* soft = Sprite::create(picture("soft_red.png", 32, 8, [](int x, int) {
+    return Rgba{255, 0, 0, static_cast<uint8_t>(x * 8)};
+  }));
+  soft->setPosition(16, 40);
+  Node* group = Node::create();
+  group->addChild(square);
+  group->addChild(soft);
+  Picture saved = captureAndLoad(group, "soft.png");
+  ASSERT_EQ(saved.width, kViewWidth);
+  Rgba translucent = saved.atGL(16, 16);
+  EXPECT_NEAR(translucent.a, 100, 2);
+  EXPECT_LE(engine_test::colourDistance(Rgba{translucent.r, translucent.g, translucent.b, 0}, Rgba{255, 255, 255, 0}), 3)
+      << translucent;
+  Rgba edge = saved.atGL(8, 40);  // a third of the way along the soft picture
+  EXPECT_GT(edge.a, 40);
+  EXPECT_LT(edge.a, 120);
+  EXPECT_LE(engine_test::colourDistance(Rgba{edge.r, edge.g, edge.b, 0}, Rgba{255, 0, 0, 0}), 6) << edge;
 }
 
 TEST_F(RenderTextureTest, SavedPictureIsCompleteBeforeTheNextFramesTimersAndNoTempFileIsLeft) {

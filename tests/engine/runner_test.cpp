@@ -118,6 +118,21 @@ TEST_F(RunnerTest, ReplaceTakesEffectNextFrameAndReleasesTheOldScene) {
   EXPECT_EQ(trace.ofKind("scene").size(), 2u) << "one scene event per switch";
 }
 
+TEST_F(RunnerTest, AReplacedSceneKeptAliveByTheGameRunsNothingMore) {
+  ProbeLayer* layer = nullptr;
+  runner().runWithScene(busyScene(nullptr, &layer));
+  steps(2);
+  RefPtr<ProbeLayer> kept(layer);  // e.g. a scene manager that holds on to its layers
+  runner().replaceScene(Scene::create());
+  runner().step();
+  EXPECT_FALSE(layer->isRunning());
+  EXPECT_EQ(layer->getNumberOfRunningActions(), 0u);
+  EXPECT_FALSE(layer->isScheduled("tick"));
+  EXPECT_EQ(EventDispatcher::getInstance().getListenerCount(), 0u);
+  EXPECT_EQ(ActionManager::getInstance().getActionCount(), 0u);
+  EXPECT_EQ(Scheduler::getInstance().getTimerCount(), 0u);
+}
+
 TEST_F(RunnerTest, OnlyTheLastOfTwoReplacesInOneFrameEverRuns) {
   startScene();
   ProbeLayer* middle = nullptr;

@@ -11,7 +11,7 @@ PACKAGES=(
   libpugixml-dev nlohmann-json3-dev libspng-dev
   libgtest-dev libbenchmark-dev
   openjdk-17-jdk-headless
-  python3 librsvg2-bin imagemagick sox libsox-fmt-mp3 lame espeak-ng
+  python3 librsvg2-bin imagemagick sox libsox-fmt-mp3 lame fonts-comfortaa
 )
 
 install_missing() {

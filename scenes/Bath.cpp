@@ -417,7 +417,7 @@ void Bath::onTouchesEnded(const std::vector<Touch*>& touches, Event*) {
       arrowSprite->setVisible(false);
       sprayBottleSprite->setVisible(false);
       // Let the foam be seen for 2 s before the rinse; a pending one is not doubled.
-      scheduleOnce([this](float) { DelayOnArrow(); }, 2.0f, "DelayOnArrow" + std::to_string(rand()));
+      scheduleOnce([this](float) { DelayOnArrow(); }, 2.0f, "DelayOnArrow");
     } else {
       pointArrowAt(sprayBottleSprite->getPosition() + Vec2(0, 100 * scaleMin));
     }

@@ -8,7 +8,7 @@
 // its own software renderer of the same size, frames of the two alternating in one
 // loop. The goal is engine ≤ 1.3 × raw SDL. A summary prints both and the ratio.
 //
-// Run: SDL_VIDEODRIVER=dummy build/bench/engine_bench   (a few seconds)
+// Run: SDL_VIDEODRIVER=dummy build/bench/engine_bench   (about 7 s; see README.md)
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
@@ -21,7 +21,6 @@
 #include <functional>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -239,7 +238,10 @@ void BM_SavePNG_Engine(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
 }
 
-// libspng with its default settings, straight to a file (no temp file, no fsync).
+// libspng directly with the engine's settings (level 1, no row filter), straight to a
+// file: no temp file, no fsync, no copy. What the engine adds is the difference.
+// (libspng's defaults — adaptive filters, zlib level 6 — take about five times as long
+// here for a file half the size; see README.md.)
 void BM_SavePNG_RawSpng(benchmark::State& state) {
   std::vector<uint8_t>& pixels = capturePixels();
   const std::string path = workDir() + "/raw_capture.png";
@@ -247,6 +249,8 @@ void BM_SavePNG_RawSpng(benchmark::State& state) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
     spng_set_png_file(ctx, file);
+    spng_set_option(ctx, SPNG_IMG_COMPRESSION_LEVEL, 1);
+    spng_set_option(ctx, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_NONE);
     spng_ihdr ihdr{};
     ihdr.width = 2048;
     ihdr.height = 1536;
@@ -261,8 +265,8 @@ void BM_SavePNG_RawSpng(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
 }
 
-// The whole capture path a scene uses: draw the scene into the render texture, queue
-// the save, step the frame that reads the pixels back and writes the file.
+// The capture path a scene uses, after the drawing: queue the save, step the frame
+// that reads the render texture back, un-premultiplies it and writes the file.
 void BM_RenderTextureSave(benchmark::State& state) {
   EngineScene scene(2048, 1536);
   engine::RenderTexture* rt = engine::RenderTexture::create(2048, 1536);
@@ -272,21 +276,21 @@ void BM_RenderTextureSave(benchmark::State& state) {
   }
   engine::RefPtr<engine::RenderTexture> keep(rt);
   auto& runner = engine::SceneRunner::getInstance();
+  rt->begin();
+  runner.getRunningScene()->visit();
+  rt->end();
   for (auto _ : state) {
-    rt->begin();
-    runner.getRunningScene()->visit();
-    rt->end();
     bool ok = false;
     rt->saveToFile("rt_capture.png", true, [&](bool success, const std::string&) { ok = success; });
-    runner.step();
+    runner.step();  // headless and nothing requested: no screen drawing in this frame
     if (!ok) state.SkipWithError("save failed");
   }
 }
 
-BENCHMARK(BM_EngineVsRawSDL)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(4);
-BENCHMARK(BM_SavePNG_Engine)->Unit(benchmark::kMillisecond)->MinTime(0.2);
-BENCHMARK(BM_SavePNG_RawSpng)->Unit(benchmark::kMillisecond)->MinTime(0.1);
-BENCHMARK(BM_RenderTextureSave)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+BENCHMARK(BM_EngineVsRawSDL)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SavePNG_Engine)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SavePNG_RawSpng)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_RenderTextureSave)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // Console output as usual, then one line per target size with both times and the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {

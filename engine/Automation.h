@@ -8,7 +8,7 @@
 //   drag X1 Y1 X2 Y2 [S]        press, move in a straight line over S s (0.5), release
 //   tap @picture.png[#n]        the centre of the n-th (from 1) visible node showing it
 //   drag @picture.png X Y [S]   from that centre to a design point
-//   shot FILE.png               save the next drawn frame
+//   shot FILE.png               save the next drawn frame (paths: from the working folder)
 //   dump FILE.json              write the scene graph
 //   quit                        end the run
 // Design points are on the 1024 × 768 canvas (origin bottom-left), scaled to the view

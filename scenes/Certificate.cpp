@@ -194,7 +194,7 @@ void Certificate::ImageGenerate1() {
     return;
   }
   texture->begin();
-  getParent()->visit();
+  (getParent() ? getParent() : this)->visit();  // the running scene (just this layer if it has none)
   texture->end();
   // Written after this frame's draw; the layer is kept alive until then.
   RefPtr<Certificate> self(this);

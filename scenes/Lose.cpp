@@ -96,7 +96,7 @@ void Lose::ImageGenerate1() {
   // Hidden only while the scene is drawn, so the buttons never leave the screen.
   buttonMenu->setVisible(false);
   texture->begin();
-  getParent()->visit();
+  (getParent() ? getParent() : this)->visit();  // the running scene (just this layer if it has none)
   texture->end();
   buttonMenu->setVisible(true);
   // The file is written after this frame's draw; the layer is kept alive until then.

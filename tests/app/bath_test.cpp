@@ -98,10 +98,12 @@ class BathTest : public GameFixture {
   Vec2 point(Vec2 design, Vec2 offset = {}) {
     return bath()->GetPosition(design) + offset * bath()->getScaleMin();
   }
-  // The arrow bobs from its home up by 20 × scaleMin (or, turned, sideways by 30).
+  // The arrow bobs from its home up by 20 × scaleMin with its two frames (or, turned,
+  // sideways by 30 without them), and nothing older runs on it.
   void expectArrowBobbingAt(Vec2 home, bool sideways = false) {
     json a = arrow();
     EXPECT_TRUE(a["visible"]);
+    EXPECT_EQ(a["actions"].size(), sideways ? 1u : 2u);
     const float s = bath()->getScaleMin();
     Vec2 p = at(a);
     if (sideways) {
@@ -282,7 +284,13 @@ TEST_F(BathTest, StepsOutOfOrderChangeNothing) {
 // ── the taps ─────────────────────────────────────────────────────────────────
 
 TEST_F(BathTest, TheTapsSoundStopsEveryEffect1_5sLater) {
-  playThrough("right tap");
+  playThrough("enter");
+  clearTrace();
+  // A second touch on the right tap while its water runs adds nothing.
+  play("tap 894 323\nwait 0.2\ntap 894 323\nwait 1.4");
+  EXPECT_EQ(soundsOf(trace), (std::vector<std::string>{"Water_1.mp3", "stop"}));
+  EXPECT_EQ(bath()->getBathStep(), 1);
+  EXPECT_FALSE(node("Nal_1_2-ipad.png", 1)["visible"]);
   clearTrace();
   // Left tap, then the shower taken 0.5 s later and held still.
   play("tap 424 314\nwait 0.5\ndown 595 380\nmove 600 390\nwait 1.5");

@@ -75,7 +75,7 @@ struct OpacityCase {
 TEST_F(RenderTest, OpacityAppliesToItsOwnNodeOnly) {
   const std::string white = solidPicture("white.png", 64, 64, kWhite);
   const std::string red = solidPicture("red.png", 16, 16, kRed);
-  const Rgba halfWhite{128, 128, 128, 255}, halfRed{128, 0, 0, 255};
+  const Rgba halfWhite{128, 128, 128, 255};
   const OpacityCase cases[] = {
       {"invisible parent, opaque child", 0, 255, kBlack, kRed},
       {"half parent, opaque child", 128, 255, halfWhite, kRed},
@@ -98,7 +98,6 @@ TEST_F(RenderTest, OpacityAppliesToItsOwnNodeOnly) {
         << c.name << ": parent " << frame.atGL(centre.x - 24, centre.y);
     EXPECT_LE(engine_test::colourDistance(frame.atGL(centre.x, centre.y), c.childPixel), 2)
         << c.name << ": child " << frame.atGL(centre.x, centre.y);
-    (void)halfRed;
     runner().reset();
   }
 }

@@ -36,6 +36,14 @@ void collectButtonBoxes(Node* node, float margin, std::vector<Rect>& out) {
   }
 }
 
+Node* findButton(Node* node, const std::string& picture) {
+  for (Node* child : node->getChildren()) {
+    if (std::string(child->getTypeName()) == "MenuItemImage" && child->getPictureName() == picture) return child;
+    if (Node* found = findButton(child, picture)) return found;
+  }
+  return nullptr;
+}
+
 // A saved picture against the screen it was taken from: the share of equal pixels
 // outside the buttons, and the smallest share of differing pixels inside one button.
 struct Comparison {
@@ -90,6 +98,11 @@ class WholeDay : public GameFixture, public ::testing::WithParamInterface<std::p
     ASSERT_GT(commands.size(), 10u) << script;
     for (engine::ScriptCommand command : commands) {
       if (command.verb == "shot" || command.verb == "dump") command.text = (writable / command.text).string();
+      // An activity is done when its Next pulses; note which scenes were left that way.
+      if (command.verb == "tap" && command.text == "BT_Next_1_1-ipad.png") {
+        Node* next = findButton(engine::SceneRunner::getInstance().getRunningScene(), command.text);
+        if (next && next->getNumberOfRunningActions() > 0) doneWhenLeft.push_back(scenes().back());
+      }
       size_t capturesBefore = events("capture").size();
       ASSERT_TRUE(automation.run({command}, error)) << error;
       if (command.verb == "shot") {
@@ -107,6 +120,7 @@ class WholeDay : public GameFixture, public ::testing::WithParamInterface<std::p
   }
 
   std::map<std::string, std::vector<Rect>> buttonsAtShot;
+  std::vector<std::string> doneWhenLeft;
   std::vector<fs::path> kept_;
 };
 
@@ -117,6 +131,8 @@ TEST_P(WholeDay, PlaysEveryScenePhotographsTheTwinsAndComesHome) {
 
   EXPECT_EQ(scenes(), (std::vector<std::string>{"MainMenu", "Bath", "Dressup", "Eat", "Play", "Sleep", "Lose",
                                                 "Certificate", "MainMenu"}));
+  // Every care activity was played to its end by the script's touches.
+  EXPECT_EQ(doneWhenLeft, (std::vector<std::string>{"Bath", "Dressup", "Eat", "Play", "Sleep"}));
 
   // Two pictures were written: the photo, then the saved certificate, both window-sized.
   auto captures = events("capture");

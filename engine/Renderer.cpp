@@ -4,11 +4,13 @@
 #include <cmath>
 
 #include "engine/Log.h"
+#include "engine/Animation.h"
 #include "engine/Texture.h"
 
 namespace engine {
 namespace {
 Renderer* currentRenderer = nullptr;
+unsigned lastGeneration = 0;
 
 SDL_BlendMode sdlBlend(BlendMode blend) {
   return blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
@@ -18,6 +20,12 @@ SDL_BlendMode sdlBlend(BlendMode blend) {
 Renderer* Renderer::current() { return currentRenderer; }
 
 Renderer::~Renderer() {
+  // Cached pictures belong to this renderer's SDL textures, which go with it.
+  if (currentRenderer == this) {
+    AnimationCache::getInstance().removeAll();
+    TextureCache::getInstance().removeAllTextures();
+    drainAutoreleasePool();
+  }
   if (currentRenderer == this) currentRenderer = nullptr;
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (surface_) SDL_FreeSurface(surface_);
@@ -67,6 +75,7 @@ bool Renderer::init(const RendererDef& def) {
   }
   SDL_RendererInfo info{};
   software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  generation_ = ++lastGeneration;
   currentRenderer = this;
   return true;
 }

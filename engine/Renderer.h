@@ -39,6 +39,8 @@ class Renderer {
   Renderer& operator=(const Renderer&) = delete;
 
   static Renderer* current();
+  // Changes with every renderer opened: textures remember the renderer they belong to.
+  unsigned getGeneration() const { return generation_; }
 
   // Opens the window (or the headless surface). Returns false and logs on failure.
   bool init(const RendererDef& def);
@@ -90,6 +92,7 @@ class Renderer {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // headless frame
   bool headless_ = false;
+  unsigned generation_ = 0;
   bool software_ = false;  // SDL's software renderer (headless, or no GPU)
   Size viewSize_;
   std::vector<TargetState> targets_;

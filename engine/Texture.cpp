@@ -38,8 +38,17 @@ int Image::getHeight() const { return surface_ ? surface_->h : 0; }
 
 // ── texture ──────────────────────────────────────────────────────────────────
 
+namespace {
+unsigned currentGeneration() { return Renderer::current() ? Renderer::current()->getGeneration() : 0; }
+}  // namespace
+
 Texture::~Texture() {
-  if (texture_) SDL_DestroyTexture(texture_);
+  // A closed renderer has destroyed its textures already.
+  if (texture_ && rendererGeneration_ == currentGeneration()) SDL_DestroyTexture(texture_);
+}
+
+SDL_Texture* Texture::getSDLTexture() const {
+  return texture_ && rendererGeneration_ == currentGeneration() ? texture_ : nullptr;
 }
 
 Texture* Texture::createWithImage(const Image& image, const std::string& name) {
@@ -51,6 +60,7 @@ Texture* Texture::createWithImage(const Image& image, const std::string& name) {
   // Without a renderer (logic tests) the texture keeps its size and draws nothing.
   if (Renderer* renderer = Renderer::current()) {
     texture->texture_ = SDL_CreateTextureFromSurface(renderer->getSDLRenderer(), image.getSurface());
+    texture->rendererGeneration_ = renderer->getGeneration();
     if (!texture->texture_) {
       log("Texture: cannot upload %s: %s", name.c_str(), SDL_GetError());
       delete texture;
@@ -66,6 +76,7 @@ Texture* Texture::createWithImage(const Image& image, const std::string& name) {
 Texture* Texture::createWithSDLTexture(SDL_Texture* sdlTexture, int width, int height, const std::string& name) {
   Texture* texture = new Texture();
   texture->texture_ = sdlTexture;
+  texture->rendererGeneration_ = currentGeneration();
   texture->width_ = width;
   texture->height_ = height;
   texture->name_ = name;
@@ -90,6 +101,7 @@ Texture* Texture::createPlaceholder(const std::string& name) {
     texture->height_ = kSize;
     if (Renderer* renderer = Renderer::current()) {
       texture->texture_ = SDL_CreateTextureFromSurface(renderer->getSDLRenderer(), surface);
+      texture->rendererGeneration_ = renderer->getGeneration();
       if (texture->texture_) SDL_SetTextureBlendMode(texture->texture_, SDL_BLENDMODE_BLEND);
     }
     SDL_FreeSurface(surface);

@@ -52,13 +52,16 @@ class Texture : public Ref {
   int getPixelsHigh() const { return height_; }
   const std::string& getName() const { return name_; }
   bool isPlaceholder() const { return placeholder_; }
-  SDL_Texture* getSDLTexture() const { return texture_; }
+  // Null when the texture has no picture on the current renderer (none open, or the
+  // renderer it was made on has closed).
+  SDL_Texture* getSDLTexture() const;
   // Adopts an SDL texture (render targets).
   static Texture* createWithSDLTexture(SDL_Texture* texture, int width, int height, const std::string& name);
 
  private:
   Texture() = default;
   SDL_Texture* texture_ = nullptr;
+  unsigned rendererGeneration_ = 0;  // the renderer that owns texture_
   int width_ = 0;
   int height_ = 0;
   bool placeholder_ = false;

@@ -228,11 +228,13 @@ int run(host::Options options) {
   double limit = options.seconds;
   if (options.headless && script.empty() && !options.monkey && limit <= 0) limit = 10.0;
   FrameLoop frame(*renderer, limit);
+  // The first frame shows the menu; scripts and the monkey start from there.
+  bool launched = frame();
   int status = 0;
-  if (options.monkey) {
+  if (launched && options.monkey) {
     engine::MonkeyReport report = engine::runMonkey(options.monkeySeed, options.monkeyEvents, frame);
     std::printf("%s", report.text.c_str());
-  } else if (!script.empty()) {
+  } else if (launched && !script.empty()) {
     engine::Automation automation(std::ref(frame));
     std::string error;
     if (!automation.run(script, error) && !error.empty()) {
@@ -244,7 +246,7 @@ int run(host::Options options) {
     bool more = !automation.quitRequested() && status == 0 &&
                 (!options.headless || runner.getTotalTime() < options.seconds);
     while (more && frame()) {}
-  } else {
+  } else if (launched) {
     while (frame()) {}
   }
   if (demo)

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,3 +145,56 @@ class GameFixture : public ::testing::Test {
     return n;
   }
 };
+
+// ── helpers shared by the scene tests ───────────────────────────────────────────
+
+// The text of a script in tests/scripts/.
+inline std::string readScript(const std::string& name) {
+  std::ifstream in(std::string(TWINDAY_TEST_DATA) + "/../scripts/" + name);
+  EXPECT_TRUE(in) << "no script " << name;
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A script cut at its "#>" lines into named steps.
+struct ScriptStep {
+  std::string name;
+  std::string lines;
+};
+
+inline std::vector<ScriptStep> readSteps(const std::string& name) {
+  std::istringstream in(readScript(name));
+  std::vector<ScriptStep> steps;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("#>", 0) == 0)
+      steps.push_back({line.substr(3), ""});
+    else if (!steps.empty())
+      steps.back().lines += line + "\n";
+  }
+  return steps;
+}
+
+// A button press's trace as steps: "stop", "click", other effect files, host methods.
+inline std::vector<std::string> stepsOf(const std::vector<nlohmann::json>& trace) {
+  std::vector<std::string> out;
+  for (const auto& e : trace) {
+    if (e["kind"] == "effects-stopped") out.push_back("stop");
+    if (e["kind"] == "effect") out.push_back(e["file"] == "buttonclick12.mp3" ? "click" : std::string(e["file"]));
+    if (e["kind"] == "host") out.push_back(e["method"]);
+  }
+  return out;
+}
+
+// Every node under `node` (itself included) showing `picture`, of `type` when given.
+inline void collect(engine::Node* node, const std::string& picture, const std::string& type,
+                    std::vector<engine::Node*>& out) {
+  if (node->getPictureName() == picture && (type.empty() || node->getTypeName() == type)) out.push_back(node);
+  for (engine::Node* child : node->getChildren()) collect(child, picture, type, out);
+}
+
+// How many repeat-forever pulses run on a node.
+inline size_t pulses(engine::Node* node) {
+  auto types = node->getRunningActionTypes();
+  return static_cast<size_t>(std::count(types.begin(), types.end(), "RepeatForever"));
+}

@@ -17,23 +17,6 @@ namespace {
 using engine::Vec2;
 using nlohmann::json;
 
-// A script cut at its "#>" lines into named steps.
-struct ScriptStep {
-  std::string name;
-  std::string lines;
-};
-
-std::vector<ScriptStep> readSteps(const std::string& file) {
-  std::ifstream in(std::string(TWINDAY_TEST_DATA) + "/../scripts/" + file);
-  EXPECT_TRUE(in) << file;
-  std::vector<ScriptStep> steps;
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("#>", 0) == 0) steps.push_back({line.substr(3), ""});
-    else if (!steps.empty()) steps.back().lines += line + "\n";
-  }
-  return steps;
-}
-
 // Effects, loops and stops in order: "click", "Water_1.mp3", "Spray.mp3 loop", "stop".
 std::vector<std::string> soundsOf(const std::vector<json>& trace) {
   std::vector<std::string> out;

@@ -12,29 +12,6 @@ namespace {
 
 using engine::Node;
 
-std::string readScript(const std::string& name) {
-  std::ifstream in(std::string(TWINDAY_TEST_DATA) + "/../scripts/" + name);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void collect(Node* node, const std::string& picture, const std::string& type, std::vector<Node*>& out) {
-  if (node->getPictureName() == picture && (type.empty() || node->getTypeName() == type)) out.push_back(node);
-  for (Node* child : node->getChildren()) collect(child, picture, type, out);
-}
-
-// The trace as steps: "stop", "click", other effect files, host methods.
-std::vector<std::string> stepsOf(const std::vector<nlohmann::json>& trace) {
-  std::vector<std::string> out;
-  for (const auto& e : trace) {
-    if (e["kind"] == "effects-stopped") out.push_back("stop");
-    if (e["kind"] == "effect") out.push_back(e["file"] == "buttonclick12.mp3" ? "click" : std::string(e["file"]));
-    if (e["kind"] == "host") out.push_back(e["method"]);
-  }
-  return out;
-}
-
 constexpr const char* kGirlOld = "Diper_Bad_1_1-ipad.png";
 constexpr const char* kBoyOld = "Diper_Bad_2_1-ipad.png";
 

@@ -13,40 +13,12 @@ namespace {
 using engine::Node;
 using engine::Vec2;
 
-std::string readScript() {
-  std::ifstream in(std::string(TWINDAY_TEST_DATA) + "/../scripts/eat.script");
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The part of the script that plays the steps before `step` (up to its "# at" line).
 std::string scriptUntil(int step) {
-  std::string script = readScript();
+  std::string script = readScript("eat.script");
   size_t at = script.find("# at feedStep " + std::to_string(step));
   EXPECT_NE(at, std::string::npos) << "no step " << step << " in eat.script";
   return script.substr(0, at);
-}
-
-void collect(Node* node, const std::string& picture, const std::string& type, std::vector<Node*>& out) {
-  if (node->getPictureName() == picture && (type.empty() || node->getTypeName() == type)) out.push_back(node);
-  for (Node* child : node->getChildren()) collect(child, picture, type, out);
-}
-
-// The trace as steps: "stop", "click", other effect files, host methods.
-std::vector<std::string> stepsOf(const std::vector<nlohmann::json>& trace) {
-  std::vector<std::string> out;
-  for (const auto& e : trace) {
-    if (e["kind"] == "effects-stopped") out.push_back("stop");
-    if (e["kind"] == "effect") out.push_back(e["file"] == "buttonclick12.mp3" ? "click" : std::string(e["file"]));
-    if (e["kind"] == "host") out.push_back(e["method"]);
-  }
-  return out;
-}
-
-size_t pulses(Node* node) {
-  auto types = node->getRunningActionTypes();
-  return std::count(types.begin(), types.end(), "RepeatForever");
 }
 
 class EatScene : public GameFixture {
@@ -100,7 +72,7 @@ TEST_P(EatScript, FeedsBothTwinsToTheNextPulse) {
   const char* messes[] = {"Pink_Hair_Charter_1_3-ipad.png", "Blue_Hair_Charter_2_3-ipad.png",
                           "Pink_Hair_Charter_1_4-ipad.png", "Blue_Hair_Charter_2_4-ipad.png"};
 
-  play(readScript());
+  play(readScript("eat.script"));
 
   // Crying when a spoon or bottle is taken away; a laugh at each wipe (after stopping
   // the sounds) and one more when a wiping step ends.

@@ -19,23 +19,6 @@ using nlohmann::json;
 constexpr const char* kOn = "BT_Sound_On_1_1-ipad.png";
 constexpr const char* kOff = "BT_Sound_Off_1_2-ipad.png";
 
-// A script cut at its "#>" lines into named steps.
-struct ScriptStep {
-  std::string name;
-  std::string lines;
-};
-
-std::vector<ScriptStep> readSteps(const std::string& file) {
-  std::ifstream in(std::string(TWINDAY_TEST_DATA) + "/../scripts/" + file);
-  EXPECT_TRUE(in) << file;
-  std::vector<ScriptStep> steps;
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("#>", 0) == 0) steps.push_back({line.substr(3), ""});
-    else if (!steps.empty()) steps.back().lines += line + "\n";
-  }
-  return steps;
-}
-
 // Every node under `node` (itself included) showing `picture`, in drawing order.
 void collect(const json& node, const std::string& picture, std::vector<json>& out) {
   if (node["picture"] == picture && node["type"] != "MenuItemImage") out.push_back(node);

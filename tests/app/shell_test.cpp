@@ -104,16 +104,6 @@ struct NavigationRow {
   const char* target;
 };
 
-std::vector<std::string> stepsOf(const std::vector<nlohmann::json>& trace) {
-  std::vector<std::string> out;
-  for (const auto& e : trace) {
-    if (e["kind"] == "effects-stopped") out.push_back("stop");
-    if (e["kind"] == "effect") out.push_back(e["file"] == "buttonclick12.mp3" ? "click" : std::string(e["file"]));
-    if (e["kind"] == "host") out.push_back(e["method"]);
-  }
-  return out;
-}
-
 class Navigation : public GameFixture, public ::testing::WithParamInterface<std::pair<int, int>> {};
 
 TEST_P(Navigation, EveryButtonGoesWhereTheDaySays) {

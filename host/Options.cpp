@@ -69,8 +69,8 @@ std::vector<HelpSection> helpSections() {
        {{"--fullscreen", "start fullscreen, and remember that for the next start"},
         {"--windowed", "start in a window, and remember that"},
         {"--kiosk",
-         "fullscreen for a child playing alone: F11, closing the window and the window "
-         "manager's keys do nothing; Ctrl+Alt+Q quits"},
+         "fullscreen for a child playing alone: F11 and closing the window do nothing, "
+         "the desktop's shortcuts are held back where the desktop allows it; Ctrl+Alt+Q quits"},
         {"--no-kiosk", "no kiosk mode, even when the parents' file asks for it"},
         {"--photos DIR", "keep the child's photos in DIR/Twin Day (default: the pictures folder)"},
         {"--no-host", "run without the Java host (no photo copies, no host calls)"}}});

@@ -198,3 +198,36 @@ inline size_t pulses(engine::Node* node) {
   auto types = node->getRunningActionTypes();
   return static_cast<size_t>(std::count(types.begin(), types.end(), "RepeatForever"));
 }
+
+// A whole file as bytes (empty when it cannot be read).
+inline std::string readBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// PNG signature, then IHDR: colour type 6 is RGBA.
+inline bool isPngWithAlpha(const std::filesystem::path& path) {
+  std::string bytes = readBytes(path);
+  return bytes.size() > 25 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0 && bytes[25] == 6;
+}
+
+// "1024x768" for tests run at several window sizes.
+inline std::string sizeName(const ::testing::TestParamInfo<std::pair<int, int>>& info) {
+  return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+}
+
+// A script line that taps a design point.
+inline std::string tapAt(engine::Vec2 design) {
+  return "tap " + std::to_string(design.x) + " " + std::to_string(design.y);
+}
+
+// Effect files (the click by its name), stops and host calls in the order they happened.
+inline std::vector<std::string> soundsAndHostCalls(const std::vector<nlohmann::json>& trace) {
+  std::vector<std::string> out;
+  for (const auto& e : trace) {
+    if (e["kind"] == "effects-stopped") out.push_back("stop");
+    if (e["kind"] == "effect") out.push_back(e["file"]);
+    if (e["kind"] == "host") out.push_back(e["method"]);
+  }
+  return out;
+}

@@ -19,15 +19,6 @@ using engine::Node;
 using engine::Rect;
 using engine::Vec2;
 
-std::string sizeName(const ::testing::TestParamInfo<std::pair<int, int>>& info) {
-  return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
-}
-
-std::string readBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 Node* childShowing(Node* parent, const std::string& picture) {
   for (Node* child : parent->getChildren())
     if (child->getPictureName() == picture) return child;

@@ -20,21 +20,6 @@ using engine::Node;
 using engine::Rect;
 using engine::Vec2;
 
-std::string sizeName(const ::testing::TestParamInfo<std::pair<int, int>>& info) {
-  return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
-}
-
-std::string readBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// PNG signature, then IHDR: colour type 6 is RGBA.
-bool isPngWithAlpha(const fs::path& path) {
-  std::string bytes = readBytes(path);
-  return bytes.size() > 25 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0 && bytes[25] == 6;
-}
-
 Node* childShowing(Node* parent, const std::string& picture) {
   for (Node* child : parent->getChildren())
     if (child->getPictureName() == picture) return child;

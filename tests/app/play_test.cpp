@@ -20,28 +20,6 @@ using engine::Vec2;
 const Vec2 kToyAt[] = {{},         {505, 95},  {838, 257}, {105, 170}, {350, 55}, {140, 70},
                        {698, 84},  {503, 298}, {935, 195}, {850, 65},  {115, 280}};
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string tapAt(Vec2 design) {
-  return "tap " + std::to_string(design.x) + " " + std::to_string(design.y);
-}
-
-// Effects, stops and host calls in the order they happened.
-std::vector<std::string> soundsAndHostCalls(const std::vector<nlohmann::json>& trace) {
-  std::vector<std::string> out;
-  for (const auto& e : trace) {
-    if (e["kind"] == "effects-stopped") out.push_back("stop");
-    if (e["kind"] == "effect") out.push_back(e["file"]);
-    if (e["kind"] == "host") out.push_back(e["method"]);
-  }
-  return out;
-}
-
 int count(const std::vector<std::string>& list, const std::string& item) {
   return static_cast<int>(std::count(list.begin(), list.end(), item));
 }
@@ -67,7 +45,7 @@ TEST_P(PlayScript, EveryToyInTheHintsOrderThenNext) {
   const float scaleMin = playroom->getScaleMin();
   const auto home = std::filesystem::current_path();
   std::filesystem::current_path(writable);  // the script's shots and dump land there
-  play(readFile(std::string(TWINDAY_TEST_DATA) + "/../scripts/play.script"));
+  play(readScript("play.script"));
   std::filesystem::current_path(home);
 
   // A toy sound and its laugh per toy, never a cry, then Next: no host call.
@@ -88,7 +66,7 @@ TEST_P(PlayScript, EveryToyInTheHintsOrderThenNext) {
   EXPECT_EQ(scenes(), std::vector<std::string>{"Sleep"});
 
   // The scene as it was when Next was pressed.
-  nlohmann::json graph = nlohmann::json::parse(readFile((writable / "play-done.json").string()));
+  nlohmann::json graph = nlohmann::json::parse(readBytes((writable / "play-done.json").string()));
   const auto& layer = graph["children"][0]["children"];
   ASSERT_EQ(layer.size(), 15u);  // background, menu, ten toys, girl, ball girl, boy
   for (int i = 2; i < 12; ++i) {

@@ -16,27 +16,6 @@ using engine::Vec2;
 const Vec2 kGirlBox(91, 220);  // design points of the two hit boxes
 const Vec2 kBoyBox(440, 220);
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string tapAt(Vec2 design) {
-  return "tap " + std::to_string(design.x) + " " + std::to_string(design.y);
-}
-
-std::vector<std::string> soundsAndHostCalls(const std::vector<nlohmann::json>& trace) {
-  std::vector<std::string> out;
-  for (const auto& e : trace) {
-    if (e["kind"] == "effects-stopped") out.push_back("stop");
-    if (e["kind"] == "effect") out.push_back(e["file"]);
-    if (e["kind"] == "host") out.push_back(e["method"]);
-  }
-  return out;
-}
-
 // The first node of a dump whose picture starts with `prefix`, or null.
 const nlohmann::json* findByPicture(const nlohmann::json& node, const std::string& prefix) {
   if (node["picture"].get<std::string>().rfind(prefix, 0) == 0) return &node;
@@ -64,7 +43,7 @@ TEST_P(SleepScript, GirlThenBoyThenNext) {
   ASSERT_NE(enter(GetParam().first, GetParam().second), nullptr);
   const auto home = std::filesystem::current_path();
   std::filesystem::current_path(writable);  // the script's shots and dump land there
-  play(readFile(std::string(TWINDAY_TEST_DATA) + "/../scripts/sleep.script"));
+  play(readScript("sleep.script"));
   std::filesystem::current_path(home);
 
   std::vector<std::string> steps = soundsAndHostCalls(trace);
@@ -73,7 +52,7 @@ TEST_P(SleepScript, GirlThenBoyThenNext) {
   EXPECT_EQ(steps, expected);
   EXPECT_EQ(scenes(), std::vector<std::string>{"Lose"});
 
-  nlohmann::json graph = nlohmann::json::parse(readFile((writable / "sleep-done.json").string()));
+  nlohmann::json graph = nlohmann::json::parse(readBytes((writable / "sleep-done.json").string()));
   const nlohmann::json* girl = findByPicture(graph, "Sleeaping_Girls_");
   const nlohmann::json* boy = findByPicture(graph, "Sleeping_Boy_");
   const nlohmann::json* arrow = findByPicture(graph, "Arrow_1_");

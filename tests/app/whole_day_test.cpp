@@ -14,16 +14,6 @@ using engine::Node;
 using engine::Rect;
 using engine::Vec2;
 
-std::string readBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool isPngWithAlpha(const fs::path& path) {
-  std::string bytes = readBytes(path);
-  return bytes.size() > 25 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0 && bytes[25] == 6;
-}
-
 // World boxes of every button of the running scene, grown by `margin` (they pulse).
 void collectButtonBoxes(Node* node, float margin, std::vector<Rect>& out) {
   for (Node* child : node->getChildren()) {

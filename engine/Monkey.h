@@ -1,25 +1,53 @@
 // Monkey — random touches, drags and button presses across the scenes.
 //
-// The same seed gives the same run (the game runs on the virtual clock). Events are
-// taps and drags at random design points, presses of a random visible button (Back,
-// Next, Home … at any moment), and two-finger touches. The report names the seed and
-// the peak counts of nodes, actions and timers, so a growing count shows up.
+// The same seed gives the same run (the game runs on the virtual clock), so a failing
+// seed replays exactly: the report ends with the command line that repeats it.
+// Events, drawn from one seeded generator:
+//   tap            a press and release at a random design point
+//   drag           press, a straight move over 0.05–1 s, release
+//   button         a tap on the centre of a random visible button (Back, Next, Home …
+//                  at any moment)
+//   button-in-step a touch that starts something timed (a tap or the start of a drag),
+//                  then a random visible button within 0–0.4 s, while the step runs —
+//                  during a drag the button is pressed by a second finger
+//   two fingers    two touches down at once, moved, lifted in the other order
+// Each event is followed by 0–0.6 s of game time.
+// The report names the seed and the peak counts of nodes, actions and timers (over
+// the whole run and over its second half, so a count that keeps growing shows up),
+// what is alive at the end and the process's peak memory (VmHWM).
+// Main thread only; design points on the 1024 × 768 canvas.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
 namespace engine {
 
 struct MonkeyReport {
-  long events = 0;
+  unsigned long seed = 0;
+  long events = 0;  // events played
   size_t peakNodes = 0;
   size_t peakActions = 0;
   size_t peakTimers = 0;
+  // Peaks over the second half of the events only: bounded counts stay near the
+  // whole-run peaks; a leak makes the whole-run peak come from the end.
+  size_t lateNodes = 0;
+  size_t lateActions = 0;
+  size_t lateTimers = 0;
+  // Alive when the last event ended.
+  size_t endNodes = 0;
+  size_t endActions = 0;
+  size_t endTimers = 0;
+  long peakRssKb = 0;  // VmHWM of /proc/self/status after the run; 0 when unknown
+  long buttonPresses = 0;
   bool completed = false;  // false when the run ended early (window closed)
-  std::string text;
+  std::string text;        // the report as printed by the launcher, ending in a newline
 };
 
 MonkeyReport runMonkey(unsigned long seed, long events, const std::function<bool()>& frame);
+
+// The process's peak resident memory in kB (VmHWM), 0 when /proc is not there.
+long peakResidentKb();
 
 }  // namespace engine

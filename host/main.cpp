@@ -49,11 +49,12 @@ fs::path executableDir() {
 
 // Set by the event filter when Ctrl+Alt+Q is pressed; the frame loop ends the run.
 std::atomic<bool> quitChordPressed{false};
+std::atomic<bool> kioskMode{false};
 
 // SDL calls this as events are queued, before engine::pumpEvents sees them: the only
 // place to refuse the window manager's close and F11 without touching the engine.
-int SDLCALL filterEvent(void* kiosk, SDL_Event* event) {
-  switch (host::judgeEvent(*event, *static_cast<bool*>(kiosk))) {
+int SDLCALL filterEvent(void*, SDL_Event* event) {
+  switch (host::judgeEvent(*event, kioskMode)) {
     case host::EventVerdict::keep:
       return 1;
     case host::EventVerdict::quit:
@@ -157,9 +158,8 @@ int run(host::Options options) {
     std::fprintf(stderr, "twinday: cannot start SDL: %s\n", SDL_GetError());
     return 1;
   }
-  static bool kioskForFilter = false;
-  kioskForFilter = kiosk;
-  SDL_SetEventFilter(filterEvent, &kioskForFilter);
+  kioskMode = kiosk;
+  SDL_SetEventFilter(filterEvent, nullptr);
 
   std::vector<engine::ScriptCommand> script;
   if (!options.script.empty()) {

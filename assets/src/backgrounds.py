@@ -122,6 +122,17 @@ def bathroom(doc):
     for x, y, rr in ((330, 700, 14), (680, 560, 10), (720, 700, 16), (300, 560, 9), (600, 720, 8)):
         doc.add(circle(r.x(x), r.y(y), rr * s, "#ffffff", stroke="#9fd0ee", sw=2.5, opacity=0.8),
                 circle(r.x(x) - rr * 0.35 * s, r.y(y) - rr * 0.35 * s, rr * 0.25 * s, WHITE, sw=0))
+    # shower holder beside the boy's tub: the hand shower rests at design (796, 497)
+    # with its spray face up and its handle running down to the right (props.shower);
+    # the hook's prong ends under the shower's neck at about (812, 522). Clear of the
+    # boy's head in the dress-up scene, which shares this room.
+    px, py = 842, 540
+    prong = "M%s %s Q%s %s %s %s" % tuple(f(v) for v in (r.x(px - 4), r.y(py - 6), r.x(822), r.y(py - 22),
+                                                          r.x(810), r.y(py - 16)))
+    doc.add(path(prong, stroke=OUT, sw=15 * s), path(prong, stroke=GOLD, sw=9 * s),
+            circle(r.x(810), r.y(py - 16), 6.5 * s, GOLD, sw=3),
+            ellipse(r.x(px), r.y(py), 15 * s, 18 * s, doc.rad([(0, "#fff3c4"), (0.7, GOLD), (1, GOLD_DEEP)]), sw=3),
+            circle(r.x(px), r.y(py), 5 * s, WHITE, sw=0, opacity=0.7))
     # towel hook on the right wall
     doc.add(rect(r.x(925), r.y(655), 70 * s, 14 * s, GOLD, rx=7 * s, sw=3),
             circle(r.x(960), r.y(648), 9 * s, GOLD, sw=3))

@@ -23,7 +23,7 @@ BASE = {
     "emitterType": 0, "gravityx": 0.0, "gravityy": 0.0, "speed": 100.0, "speedVariance": 0.0,
     "radialAcceleration": 0.0, "radialAccelVariance": 0.0, "tangentialAcceleration": 0.0,
     "tangentialAccelVariance": 0.0, "particleLifespan": 1.0, "particleLifespanVariance": 0.0,
-    "maxRadius": 0.0, "maxRadiusVariance": 0.0, "minRadius": 0.0, "rotatePerSecond": 0.0,
+    "maxRadius": 0.0, "maxRadiusVariance": 0.0, "minRadius": 0.0, "minRadiusVariance": 0.0, "rotatePerSecond": 0.0,
     "rotatePerSecondVariance": 0.0, "textureFileName": "",
 }
 
@@ -38,17 +38,23 @@ def emitter(**kw):
 
 
 EMITTERS = {
-    # shower spray: blue-white droplets falling in a narrow cone from the shower face
+    # shower spray, thrown out of the held shower's face. The emitter sits near the
+    # picture centre (+8, -2) while the face is at the top edge, left of the centre line
+    # (props.SHOWER_FACE, 18 left of and 48 above the emitter: 51 points away at 110
+    # degrees). Radial mode starts every drop on that arc, across the face's width, and
+    # carries it outwards up and over the twin's head, the fan widening and the drops
+    # slowing as they fade.
     "Shawer.plist": emitter(
-        maxParticles=140, angle=270.0, angleVariance=9.0, duration=-1.0,
+        maxParticles=180, angle=110.0, angleVariance=19.0, duration=-1.0, emitterType=1,
         blendFuncSource=770, blendFuncDestination=771,
-        startColorRed=0.80, startColorGreen=0.93, startColorBlue=1.0, startColorAlpha=0.95,
-        startColorVarianceRed=0.1, startColorVarianceGreen=0.05, startColorVarianceAlpha=0.05,
-        finishColorRed=0.55, finishColorGreen=0.80, finishColorBlue=1.0, finishColorAlpha=0.0,
-        startParticleSize=13.0, startParticleSizeVariance=5.0, finishParticleSize=9.0, finishParticleSizeVariance=3.0,
-        sourcePositionVariancex=16.0, sourcePositionVariancey=3.0,
-        gravityy=-420.0, speed=170.0, speedVariance=40.0,
-        particleLifespan=0.55, particleLifespanVariance=0.15,
+        startColorRed=0.50, startColorGreen=0.78, startColorBlue=1.0, startColorAlpha=1.0,
+        startColorVarianceRed=0.12, startColorVarianceGreen=0.06,
+        finishColorRed=0.70, finishColorGreen=0.88, finishColorBlue=1.0, finishColorAlpha=0.15,
+        startParticleSize=10.0, startParticleSizeVariance=3.0, finishParticleSize=15.0, finishParticleSizeVariance=4.0,
+        rotationStart=160.0, rotationStartVariance=15.0, rotationEnd=160.0, rotationEndVariance=15.0,
+        maxRadius=51.0, maxRadiusVariance=2.0, minRadius=135.0, minRadiusVariance=25.0,
+        rotatePerSecond=0.0, rotatePerSecondVariance=20.0,
+        particleLifespan=0.55, particleLifespanVariance=0.12,
         textureFileName="particle_droplet.png"),
     # star burst over the dustbin: about a second of golden stars flying out and fading
     "Star.plist": emitter(

@@ -170,9 +170,31 @@ def shower_head(doc, s=1.0):
     return g(p, transform=tr(0, 0, 0, s))
 
 
+# The held shower (120 x 120). The bath counts a twin as reached through a 20 x 20 square
+# standing on the picture's top edge just left of its centre line (pixels x 40..60), so
+# the spray face sits there: facing up and a little to the left, centred on SHOWER_FACE,
+# with the handle running down to the right. The spray emitter is placed near the
+# picture centre (+8, -2 design units); Shawer.plist throws its drops out from this face.
+SHOWER_FACE = (50, 14)
+SHOWER_TILT = -12
+
+
 def shower(doc):
-    # the spray comes out at the picture centre (+8, -2 design units): the face sits there
-    doc.add(g(shower_head(doc, 1.0), transform=tr(doc.w / 2 + 8, doc.h / 2 + 0)))
+    metal = doc.lin([(0, "#f4f8fc"), (0.5, "#dfe8f2"), (1, "#a9bdd3")])
+    grip = doc.lin([(0, "#ffffff"), (1, "#c7d6e6")], 0, 0, 1, 0)
+    p = [path("M6 22 L30 88", stroke=OUT, sw=22), path("M6 22 L30 88", stroke=grip, sw=16),   # handle
+         path("M11 30 L28 78", stroke=WHITE, sw=4, opacity=0.8),
+         ellipse(30, 90, 12, 7, PINK_DEEP, sw=3, transform="rotate(-20 30 90)"),                # hose cuff
+         path("M-27 0 Q-26 30 0 31 Q26 30 27 0 Z", fill=metal, sw=4),                          # dome
+         path("M-17 12 Q-12 22 2 23", stroke=WHITE, sw=4, opacity=0.75),
+         ellipse(0, 0, 27, 8, "#9fd6fb", sw=4)]                                                  # spray face
+    for k in range(-2, 3):
+        p.append(circle(k * 8.5, -0.5 + (abs(k) % 2), 2.2, "#3f8fd3", sw=0))
+    p.append(path("M-18 -3 Q0 -7 18 -3", stroke=WHITE, sw=2.5, opacity=0.85))
+    doc.add(g(p, transform=tr(SHOWER_FACE[0], SHOWER_FACE[1], SHOWER_TILT)))
+
+
+RUB_CENTRE = (56, 56)
 
 
 def towel(doc, frame):
@@ -192,27 +214,41 @@ def towel(doc, frame):
             doc.add(path("M%s %s l0 10" % (x, 190 + (x - 110) ** 2 / 900.0), stroke=OUT, sw=6),
                     path("M%s %s l0 10" % (x, 190 + (x - 110) ** 2 / 900.0), stroke=cloth, sw=3))
         return
+    # Rubbing: the bath counts the towel on a twin through a 70-point square above and to
+    # the left of the towel's centre (at the towel's scale 0.65, pixels 2..110 of the
+    # picture). The bunched cloth is drawn there, centred on RUB_CENTRE, with the corner
+    # the child holds trailing down to the picture centre, under the finger.
     k = frame - 4
+    cx, cy = RUB_CENTRE
     rot = (-24, -8, 12, 24, 10, -10, -20)[k]
     sq = (1.0, 0.92, 1.06, 0.95, 1.04, 0.9, 1.02)[k]
+    wob = (0, 3, -2, 4, -3, 2, -1)[k]
+    tail = "M%s %s Q%s %s %s %s Q%s %s %s %s Q%s %s %s %s Z" % tuple(f(float(v)) for v in (
+        cx + 32, cy + 8, cx + 46, cy + 26 + wob, 108 + wob, 104, 116 + wob, 114, 104, 110,
+        cx + 28, cy + 46 - wob, cx + 8, cy + 34))
+    doc.add(path(tail, fill=cloth, sw=4),
+            path("M%s %s Q%s %s %s %s" % tuple(f(float(v)) for v in (cx + 22, cy + 26, cx + 38, cy + 36 + wob,
+                                                                       102 + wob, 104)), stroke=stripe, sw=5))
     pts = []
     for i in range(10):
         a = i * 2 * math.pi / 10
-        rr = 70 + 12 * math.sin(i * 2.3 + k * 1.1)
-        pts.append((rr * math.cos(a), rr * math.sin(a) * 0.78 * sq))
+        rr = 48 + 7 * math.sin(i * 2.3 + k * 1.1)
+        pts.append((rr * math.cos(a), rr * math.sin(a) * 0.82 * sq))
     body = [path(smooth(pts), fill=cloth, sw=4),
-            path("M-50 10 Q-10 -4 30 14 Q50 24 60 8", stroke=stripe, sw=7),
-            path("M-46 26 Q-6 12 34 30", stroke=stripe, sw=7),
-            path("M-40 -30 Q0 -50 40 -30", stroke="#e592b6", sw=4),
-            path("M-20 -36 Q-40 -10 -30 20", stroke=WHITE, sw=6, opacity=0.6)]
+            path("M-34 7 Q-7 -3 20 10 Q34 16 41 5", stroke=stripe, sw=6),
+            path("M-31 18 Q-4 8 23 20", stroke=stripe, sw=6),
+            path("M-27 -21 Q0 -34 27 -21", stroke="#e592b6", sw=3.5),
+            path("M-14 -25 Q-27 -7 -20 14", stroke=WHITE, sw=5, opacity=0.6),
+            heart(4, -4, 7, "#ff8fbe", sw=2)]
     doc.add(g(body, transform=tr(cx, cy, rot)))
-    # rubbing lines and a few drops flying off
+    # rubbing lines and a few drops flying off the cloth
     for i in range(3):
-        a = math.radians(rot * 2 + i * 50 + k * 20)
-        x, y = cx + 92 * math.cos(a), cy + 80 * math.sin(a)
-        doc.add(circle(x, y, 5, "#e4f6ff", stroke=WATER_DEEP, sw=2))
-    doc.add(path("M%s %s q-12 10 0 20 M%s %s q12 10 0 20" % (cx - 98, cy - 10 + k * 2, cx + 98, cy - 10 - k * 2),
-                 stroke=OUT_SOFT, sw=3.5, opacity=0.7))
+        a = math.radians(rot * 2 + i * 50 + k * 20 + 150)
+        x = min(max(cx + 62 * math.cos(a), 8), 150)
+        y = min(max(cy + 56 * math.sin(a), 8), 150)
+        doc.add(circle(x, y, 4.5, "#e4f6ff", stroke=WATER_DEEP, sw=2))
+    doc.add(path("M%s %s q-9 8 0 16 M%s %s q9 8 0 16" % (cx - 50, cy - 8 + k * 2, cx + 50, cy - 8 - k * 2),
+                 stroke=OUT_SOFT, sw=3, opacity=0.7))
 
 
 def duck(doc, x, y, s=1.0, flip=False):

@@ -1,0 +1,733 @@
+// Game benchmark: the real game, in-process and headless, measured scene by scene
+// against baselines taken in the same run.
+//
+//   frames   every frame of the walk of the day (tests/scripts/whole-day.script) is
+//            drawn through the engine; the SDL_RenderGeometry batches the engine sends
+//            are recorded (the linker wraps that one SDL call) and replayed right after
+//            by a plain SDL loop — same textures, same vertices, same renderer — so the
+//            baseline is what a hand-written SDL program drawing that frame would cost.
+//            Per scene: the busiest frame (the most expensive replay), re-drawn five
+//            more times each way, best of each; and the whole scene's sum. Goal ≤ 1.3.
+//   switch   each scene of the day built and entered with the texture cache warm, and
+//            cold (cache emptied first), next to decoding that scene's pictures alone,
+//            one after another and on every core; and the cold switch after
+//            TextureCache::preload() of the scene's pictures. Goals: warm ≤ 16.7 ms,
+//            cold ≤ 1.2 × decode alone.
+//   capture  the photo (Lose's camera) at the view size: the frames around the press
+//            against a normal frame, next to libspng encoding the saved pixels with
+//            the engine's settings. Goals: extra ≤ 1.2 × libspng; ≤ one frame missed.
+//   memory   the whole day walked N times (default 100): resident memory after each
+//            walk, its peak, and the decoded bytes of each scene. Goal: peak ≤ the two
+//            largest consecutive scenes + 50 MB, flat over the walks.
+//   idle     Play left alone for ten virtual minutes: drawn-frame time and resident
+//            memory of the first minute against the tenth.
+//
+// Run (from the build folder; see docs/performance.md):
+//   SDL_VIDEODRIVER=dummy bench/game_bench all [--size 1024x768] [--walks 100]
+//                         [--json results/FILE.json] [--drop-unused]
+// One mode per run for memory figures (peak resident memory is per process).
+#include <SDL.h>
+#include <SDL_image.h>
+#include <spng.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/GameApplication.h"
+#include "app/SceneManager.h"
+#include "engine/Animation.h"
+#include "engine/Application.h"
+#include "engine/Audio.h"
+#include "engine/Automation.h"
+#include "engine/FileUtils.h"
+#include "engine/Headless.h"
+#include "engine/JavaVM.h"
+#include "engine/Log.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+#include "engine/SceneRunner.h"
+#include "engine/Settings.h"
+#include "engine/Texture.h"
+#include "engine/Trace.h"
+
+#ifndef TWINDAY_BUILD_DIR
+#error "TWINDAY_BUILD_DIR must name the build folder (assets)"
+#endif
+#ifndef TWINDAY_SOURCE_DIR
+#error "TWINDAY_SOURCE_DIR must name the source folder (scripts)"
+#endif
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+// ── the recorded batches ────────────────────────────────────────────────────────
+
+struct Batch {
+  SDL_Texture* texture;
+  SDL_BlendMode blend;
+  SDL_Texture* target;
+  std::vector<SDL_Vertex> vertices;
+  std::vector<int> indices;
+};
+
+namespace {
+bool recording = false;
+std::vector<Batch> recorded;
+}  // namespace
+
+// Every SDL_RenderGeometry of the engine comes through here (-Wl,--wrap); while
+// recording, the batch is kept for the raw replay.
+extern "C" int __real_SDL_RenderGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* vertices,
+                                         int numVertices, const int* indices, int numIndices);
+extern "C" int __wrap_SDL_RenderGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* vertices,
+                                         int numVertices, const int* indices, int numIndices) {
+  if (recording) {
+    Batch b{texture, SDL_BLENDMODE_BLEND, SDL_GetRenderTarget(renderer), {vertices, vertices + numVertices}, {}};
+    if (texture) SDL_GetTextureBlendMode(texture, &b.blend);
+    if (indices) b.indices.assign(indices, indices + numIndices);
+    recorded.push_back(std::move(b));
+  }
+  return __real_SDL_RenderGeometry(renderer, texture, vertices, numVertices, indices, numIndices);
+}
+
+namespace {
+
+double msSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// The raw SDL program: clear, then each batch with its blend mode, one call each.
+void replay(SDL_Renderer* renderer, const std::vector<Batch>& batches) {
+  SDL_SetRenderTarget(renderer, nullptr);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  for (const Batch& b : batches) {
+    SDL_SetTextureBlendMode(b.texture, b.blend);
+    __real_SDL_RenderGeometry(renderer, b.texture, b.vertices.data(), static_cast<int>(b.vertices.size()),
+                              b.indices.empty() ? nullptr : b.indices.data(), static_cast<int>(b.indices.size()));
+  }
+  SDL_RenderFlush(renderer);
+}
+
+bool drawsOffScreen(const std::vector<Batch>& batches) {
+  return std::any_of(batches.begin(), batches.end(), [](const Batch& b) { return b.target != nullptr; });
+}
+
+// ── the machine ───────────────────────────────────────────────────────────────
+
+json machine() {
+  json m;
+  m["nproc"] = std::thread::hardware_concurrency();
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) m["cpus_allowed"] = CPU_COUNT(&set);
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  for (std::string line; std::getline(cpuinfo, line);)
+    if (line.rfind("model name", 0) == 0) {
+      m["cpu"] = line.substr(line.find(':') + 2);
+      break;
+    }
+  std::ifstream loadavg("/proc/loadavg");
+  std::string load;
+  std::getline(loadavg, load);
+  m["loadavg"] = load;
+  SDL_version v;
+  SDL_GetVersion(&v);
+  m["sdl"] = std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch);
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  m["host"] = host;
+  std::time_t now = std::time(nullptr);
+  char when[64];
+  std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&now));
+  m["date"] = when;
+  return m;
+}
+
+double residentMB() {
+  std::ifstream statm("/proc/self/statm");
+  long size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024 * 1024);
+}
+
+double peakResidentMB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+  return 0;
+}
+
+// ── the game, headless ────────────────────────────────────────────────────────
+
+std::string sceneName() {
+  engine::Scene* running = engine::SceneRunner::getInstance().getRunningScene();
+  if (!running || running->getChildrenCount() == 0) return "none";
+  std::string name = typeid(*running->getChildren().front()).name();
+  // Itanium names of plain classes: <length><name>.
+  size_t i = 0;
+  while (i < name.size() && std::isdigit(static_cast<unsigned char>(name[i]))) ++i;
+  return name.substr(i);
+}
+
+struct Game {
+  std::unique_ptr<engine::Renderer> view;
+  fs::path writable;
+  int width, height;
+
+  Game(int w, int h) : width(w), height(h) {
+    engine::setHeadless(true);
+    engine::setLogToStderr(false);
+    writable = fs::temp_directory_path() / ("twinday-bench-" + std::to_string(::getpid()));
+    fs::remove_all(writable);
+    fs::create_directories(writable);
+    auto& files = engine::FileUtils::getInstance();
+    files.setSearchPaths({std::string(TWINDAY_BUILD_DIR) + "/assets"});
+    files.setWritablePath(writable.string());
+    engine::Settings::getInstance().setFilePath({});
+    engine::Audio::getInstance().initForTesting(false);
+    engine::setJavaVM(nullptr);
+    view = std::make_unique<engine::Renderer>();
+    engine::RendererDef def;
+    def.headless = true;
+    def.width = w;
+    def.height = h;
+    if (!view->init(def)) {
+      std::fprintf(stderr, "game_bench: no headless renderer\n");
+      std::exit(1);
+    }
+    auto& runner = engine::SceneRunner::getInstance();
+    runner.reset();
+    runner.setRenderer(view.get());
+    runner.setDrawEveryFrame(false);
+    twinday_app_init(nullptr, nullptr);
+    engine::Application::getInstance()->initGLContextAttrs();
+    engine::Application::getInstance()->applicationDidFinishLaunching();
+    runner.step();
+  }
+  ~Game() {
+    auto& runner = engine::SceneRunner::getInstance();
+    runner.reset();
+    runner.setRenderer(nullptr);
+    engine::AnimationCache::getInstance().removeAll();
+    engine::TextureCache::getInstance().removeAllTextures();
+    view.reset();
+    std::error_code ec;
+    fs::remove_all(writable, ec);
+  }
+};
+
+// The walk of the day without its "shot" lines (pictures are not what is measured).
+std::vector<engine::ScriptCommand> wholeDay() {
+  std::ifstream in(std::string(TWINDAY_SOURCE_DIR) + "/tests/scripts/whole-day.script");
+  std::stringstream source;
+  source << in.rdbuf();
+  std::vector<engine::ScriptCommand> commands, out;
+  std::string error;
+  if (!engine::parseScript(source.str(), commands, error)) {
+    std::fprintf(stderr, "game_bench: whole-day.script: %s\n", error.c_str());
+    std::exit(1);
+  }
+  for (auto& c : commands)
+    if (c.verb != "shot" && c.verb != "dump" && c.verb != "quit") out.push_back(c);
+  return out;
+}
+
+bool walk(engine::Automation& automation, const std::vector<engine::ScriptCommand>& day) {
+  std::string error;
+  if (!automation.run(day, error)) {
+    std::fprintf(stderr, "game_bench: the walk stopped: %s\n", error.c_str());
+    return false;
+  }
+  return true;
+}
+
+// The engine's drawing of the current state, as SceneRunner::draw() does it.
+double engineDraw(engine::Renderer& renderer) {
+  auto start = Clock::now();
+  renderer.resetStatistics();
+  renderer.clear(0, 0, 0, 255);
+  if (engine::Scene* s = engine::SceneRunner::getInstance().getRunningScene())
+    s->visit(renderer, engine::AffineTransform::identity());
+  renderer.flush();
+  SDL_RenderFlush(renderer.getSDLRenderer());
+  return msSince(start);
+}
+
+// ── frames ────────────────────────────────────────────────────────────────────
+
+json benchFrames(int width, int height) {
+  Game game(width, height);
+  engine::Renderer& renderer = *game.view;
+  auto& runner = engine::SceneRunner::getInstance();
+  struct PerScene {
+    double busiestRaw = -1, busiestStep = 0, engineBest = 0, rawBest = 0, at = 0;
+    size_t triangles = 0, batches = 0;
+    double stepSum = 0, rawSum = 0;
+    long frames = 0;
+  };
+  std::map<std::string, PerScene> scenes;
+  std::vector<std::string> order;
+  std::vector<Batch> frameBatches;
+  auto frame = [&]() {
+    recorded.clear();
+    recording = true;
+    runner.requestDraw();
+    auto start = Clock::now();
+    bool ok = runner.step();
+    double stepMs = msSince(start);
+    recording = false;
+    frameBatches.swap(recorded);
+    if (drawsOffScreen(frameBatches)) return ok;  // a capture frame: see `capture`
+    start = Clock::now();
+    replay(renderer.getSDLRenderer(), frameBatches);
+    double rawMs = msSince(start);
+    std::string name = sceneName();
+    if (!scenes.count(name)) order.push_back(name);
+    PerScene& s = scenes[name];
+    s.stepSum += stepMs;
+    s.rawSum += rawMs;
+    ++s.frames;
+    if (rawMs > s.busiestRaw) {
+      // A new busiest frame: draw it five more times each way, alternating.
+      s.busiestRaw = rawMs;
+      s.busiestStep = stepMs;
+      s.at = runner.getTotalTime();
+      s.batches = frameBatches.size();
+      s.triangles = 0;
+      for (const Batch& b : frameBatches) s.triangles += (b.indices.empty() ? b.vertices.size() : b.indices.size()) / 3;
+      double e = 1e30, r = 1e30;
+      for (int i = 0; i < 5; ++i) {
+        e = std::min(e, engineDraw(renderer));
+        auto t = Clock::now();
+        replay(renderer.getSDLRenderer(), frameBatches);
+        r = std::min(r, msSince(t));
+      }
+      s.engineBest = e;
+      s.rawBest = r;
+    }
+    return ok;
+  };
+  engine::Automation automation(frame);
+  walk(automation, wholeDay());
+  json out = json::array();
+  std::printf("\nFrames, %d x %d, software renderer: busiest frame of each scene (best of 5, draw only),\n"
+              "and every frame of the scene summed (engine step incl. timers and actions vs raw replay)\n",
+              width, height);
+  std::printf("  %-12s %8s %9s %9s %7s %7s | %9s %9s %7s\n", "scene", "at (s)", "engine", "raw SDL", "ratio",
+              "tris", "sum eng", "sum raw", "ratio");
+  for (const std::string& name : order) {
+    const PerScene& s = scenes[name];
+    double ratio = s.engineBest / s.rawBest, sumRatio = s.stepSum / s.rawSum;
+    std::printf("  %-12s %8.2f %7.2fms %7.2fms %7.3f %7zu | %7.0fms %7.0fms %7.3f  (goal <= 1.3: %s)\n", name.c_str(),
+                s.at, s.engineBest, s.rawBest, ratio, s.triangles, s.stepSum, s.rawSum, sumRatio,
+                ratio <= 1.3 && sumRatio <= 1.3 ? "ok" : "OVER");
+    out.push_back({{"scene", name}, {"busiest_at_s", s.at}, {"engine_draw_ms", s.engineBest},
+                   {"raw_sdl_ms", s.rawBest}, {"ratio", ratio}, {"engine_step_ms_at_busiest", s.busiestStep},
+                   {"triangles", s.triangles}, {"batches", s.batches}, {"frames", s.frames},
+                   {"engine_step_sum_ms", s.stepSum}, {"raw_sum_ms", s.rawSum}, {"sum_ratio", sumRatio}});
+  }
+  return out;
+}
+
+// ── scene switches ────────────────────────────────────────────────────────────
+
+struct SceneEntry {
+  const char* name;
+  void (*go)();
+};
+const SceneEntry kDay[] = {{"MainMenu", SceneManager::OnMainMenu}, {"Bath", SceneManager::OnBath},
+                           {"Dressup", SceneManager::OnDressup},   {"Eat", SceneManager::OnEat},
+                           {"Play", SceneManager::OnPlay},         {"Sleep", SceneManager::OnSleep},
+                           {"Lose", SceneManager::OnLose},         {"Certificate", SceneManager::OnCertificate}};
+
+// Building the scene (the factory, which creates its sprites) and the frame that
+// enters it, not drawn.
+double switchTo(const SceneEntry& scene) {
+  auto start = Clock::now();
+  scene.go();
+  engine::SceneRunner::getInstance().step();
+  return msSince(start);
+}
+
+std::vector<std::string> cachedNames() {
+  std::vector<std::string> names;
+  // The cache has no iteration; every picture of the manifest is asked for by name.
+  static std::vector<std::string> all = [] {
+    std::vector<std::string> out;
+    std::ifstream in(std::string(TWINDAY_SOURCE_DIR) + "/assets/manifest.tsv");
+    for (std::string line; std::getline(in, line);) {
+      if (line.empty() || line[0] == '#') continue;
+      std::string name = line.substr(0, line.find('\t'));
+      std::string rest = line.substr(line.find('\t') + 1);
+      if (rest.rfind("picture", 0) == 0) out.push_back(name);
+    }
+    return out;
+  }();
+  for (const std::string& n : all)
+    if (engine::TextureCache::getInstance().getTextureForKey(n)) names.push_back(n);
+  return names;
+}
+
+// Decodes the files (as the cache does: IMG_Load, then RGBA32) on `threads` threads.
+double decodeAlone(const std::vector<std::string>& names, unsigned threads) {
+  std::vector<std::string> paths;
+  for (const auto& n : names) paths.push_back(engine::FileUtils::getInstance().fullPathForFilename(n));
+  auto start = Clock::now();
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < paths.size();) {
+      engine::Image image;
+      image.initWithFile(paths[i]);
+    }
+  };
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (auto& t : pool) t.join();
+  return msSince(start);
+}
+
+json benchSwitch(int width, int height, bool withPreload) {
+  Game game(width, height);
+  auto& cache = engine::TextureCache::getInstance();
+  unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) cores = std::max(1, CPU_COUNT(&set));
+  json out = json::array();
+  std::printf("\nScene switch, %d x %d (build + entering frame, not drawn; best of 3), %u cores usable\n", width,
+              height, cores);
+  std::printf("  %-12s %5s %8s %8s %9s %9s %9s %7s %9s %8s\n", "scene", "pics", "MB", "warm", "cold", "decode1",
+              "decodeN", "c/d1", "preload", "p/d1");
+  for (const SceneEntry& scene : kDay) {
+    double cold = 1e30, warm = 1e30, alone = 1e30, parallel = 1e30, preloaded = 1e30;
+    std::vector<std::string> names;
+    size_t bytes = 0;
+    for (int round = 0; round < 3; ++round) {
+      SceneManager::OnMainMenu();  // from somewhere else, with the cache emptied
+      engine::SceneRunner::getInstance().step();
+      engine::AnimationCache::getInstance().removeAll();
+      cache.removeAllTextures();
+      engine::drainAutoreleasePool();
+      cold = std::min(cold, switchTo(scene));
+      names = cachedNames();
+      bytes = cache.getTextureBytes();
+      warm = std::min(warm, switchTo(scene));
+      alone = std::min(alone, decodeAlone(names, 1));
+      parallel = std::min(parallel, decodeAlone(names, cores));
+#ifdef TWINDAY_HAVE_PRELOAD
+      if (withPreload) {
+        SceneManager::OnMainMenu();
+        engine::SceneRunner::getInstance().step();
+        engine::AnimationCache::getInstance().removeAll();
+        cache.removeAllTextures();
+        engine::drainAutoreleasePool();
+        auto start = Clock::now();
+        cache.preload(names);
+        scene.go();
+        engine::SceneRunner::getInstance().step();
+        preloaded = std::min(preloaded, msSince(start));
+      }
+#endif
+    }
+    bool hasPreload = preloaded < 1e29;
+    std::printf("  %-12s %5zu %8.1f %6.2fms %7.1fms %7.1fms %7.1fms %7.2f", scene.name, names.size(),
+                bytes / 1048576.0, warm, cold, alone, parallel, cold / alone);
+    if (hasPreload)
+      std::printf(" %7.1fms %8.2f", preloaded, preloaded / alone);
+    std::printf("  (warm <= 16.7: %s, cold <= 1.2 x decode: %s)\n", warm <= 16.7 ? "ok" : "OVER",
+                (hasPreload ? preloaded : cold) / alone <= 1.2 ? "ok" : "OVER");
+    json row = {{"scene", scene.name}, {"pictures", names.size()},   {"decoded_bytes", bytes},
+                {"warm_ms", warm},     {"cold_ms", cold},            {"decode_alone_ms", alone},
+                {"decode_parallel_ms", parallel}, {"cores", cores}, {"cold_over_decode", cold / alone}};
+    if (hasPreload) {
+      row["cold_with_preload_ms"] = preloaded;
+      row["preload_over_decode"] = preloaded / alone;
+    }
+    out.push_back(row);
+  }
+  return out;
+}
+
+// ── capture ───────────────────────────────────────────────────────────────────
+
+json benchCapture(int width, int height) {
+  Game game(width, height);
+  auto& runner = engine::SceneRunner::getInstance();
+  std::vector<double> frameMs;
+  auto frame = [&]() {
+    runner.requestDraw();  // a window draws every frame
+    auto start = Clock::now();
+    bool ok = runner.step();
+    frameMs.push_back(msSince(start));
+    return ok;
+  };
+  engine::Automation automation(frame);
+  SceneManager::OnLose();
+  automation.wait(1.0);
+  frameMs.clear();
+  automation.wait(0.5);
+  double normal = median(frameMs);
+  frameMs.clear();
+  engine::Vec2 camera;
+  if (!automation.findPicture("L_BT_Camera-ipad.png", 1, camera)) {
+    std::fprintf(stderr, "game_bench: no camera button on the photo scene\n");
+    return {};
+  }
+  automation.tap(camera);
+  automation.step(6);
+  size_t worstIndex = std::max_element(frameMs.begin(), frameMs.end()) - frameMs.begin();
+  double worst = frameMs[worstIndex];
+  double missed = 0;
+  for (double ms : frameMs) missed = std::max(missed, ms - normal);
+  // The baseline: the saved pixels, encoded by libspng with the engine's settings.
+  fs::path saved = game.writable / "screeshot.png";
+  engine::Image image;
+  double spngMs = 0, spngDefaultMs = 0;
+  size_t spngBytes = 0;
+  if (!image.initWithFile(saved.string())) {
+    std::fprintf(stderr, "game_bench: the photo was not written\n");
+  } else {
+    SDL_Surface* s = image.getSurface();
+    std::vector<uint8_t> pixels(static_cast<size_t>(s->w) * s->h * 4);
+    for (int y = 0; y < s->h; ++y)
+      std::memcpy(&pixels[static_cast<size_t>(y) * s->w * 4], static_cast<uint8_t*>(s->pixels) + y * s->pitch,
+                  static_cast<size_t>(s->w) * 4);
+    auto encode = [&](bool fast) {
+      auto start = Clock::now();
+      spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+      spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+      if (fast) {
+        spng_set_option(ctx, SPNG_IMG_COMPRESSION_LEVEL, 1);
+        spng_set_option(ctx, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_NONE);
+      }
+      spng_ihdr ihdr{};
+      ihdr.width = s->w;
+      ihdr.height = s->h;
+      ihdr.bit_depth = 8;
+      ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+      spng_set_ihdr(ctx, &ihdr);
+      spng_encode_image(ctx, pixels.data(), pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+      size_t length = 0;
+      int rc = 0;
+      void* buffer = spng_get_png_buffer(ctx, &length, &rc);
+      std::free(buffer);
+      spng_ctx_free(ctx);
+      if (fast) spngBytes = length;
+      return msSince(start);
+    };
+    spngMs = std::min({encode(true), encode(true), encode(true)});
+    spngDefaultMs = encode(false);
+  }
+  double interval = 1000.0 / 60;
+  std::printf("\nCapture (the photo), %d x %d, software renderer\n", width, height);
+  std::printf("  normal frame %.1f ms; frames after the press:", normal);
+  for (double ms : frameMs) std::printf(" %.1f", ms);
+  std::printf(" ms\n  capture frame %.1f ms: %.1f ms over a normal frame (%.1f intervals)\n", worst, missed,
+              missed / interval);
+  std::printf("  libspng direct, same pixels, level 1, no filter: %.1f ms (%zu bytes); libspng defaults %.1f ms\n",
+              spngMs, spngBytes, spngDefaultMs);
+  std::printf("  ratio (capture extra / libspng) %.3f  (goal <= 1.2: %s; missed <= 1 interval: %s)\n",
+              missed / spngMs, missed / spngMs <= 1.2 ? "ok" : "OVER", missed <= interval ? "ok" : "OVER");
+  return {{"width", width},
+          {"height", height},
+          {"normal_frame_ms", normal},
+          {"frames_after_press_ms", frameMs},
+          {"capture_frame_ms", worst},
+          {"extra_ms", missed},
+          {"intervals_missed", missed / interval},
+          {"spng_direct_ms", spngMs},
+          {"spng_direct_bytes", spngBytes},
+          {"spng_defaults_ms", spngDefaultMs},
+          {"file_bytes", fs::exists(saved) ? fs::file_size(saved) : 0},
+          {"ratio", missed / spngMs}};
+}
+
+// ── memory ────────────────────────────────────────────────────────────────────
+
+// Decoded bytes of each scene on its own: the cache emptied, the scene built and shown.
+std::vector<std::pair<std::string, size_t>> sceneBytes() {
+  std::vector<std::pair<std::string, size_t>> out;
+  auto& cache = engine::TextureCache::getInstance();
+  for (const SceneEntry& scene : kDay) {
+    engine::AnimationCache::getInstance().removeAll();
+    cache.removeAllTextures();
+    engine::drainAutoreleasePool();
+    switchTo(scene);
+    engine::SceneRunner::getInstance().requestDraw();
+    engine::SceneRunner::getInstance().step();
+    out.push_back({scene.name, cache.getTextureBytes()});
+  }
+  engine::AnimationCache::getInstance().removeAll();
+  cache.removeAllTextures();
+  SceneManager::OnMainMenu();
+  engine::SceneRunner::getInstance().step();
+  return out;
+}
+
+json benchMemory(int width, int height, int walks, bool dropUnused) {
+  double before = residentMB();
+  Game game(width, height);
+  auto& runner = engine::SceneRunner::getInstance();
+  auto bytes = sceneBytes();
+  size_t twoLargest = 0;
+  for (size_t i = 0; i + 1 < bytes.size(); ++i) twoLargest = std::max(twoLargest, bytes[i].second + bytes[i + 1].second);
+  std::string lastScene;
+  auto frame = [&]() {
+    bool ok = runner.step();
+#ifdef TWINDAY_HAVE_PRELOAD
+    if (dropUnused) {
+      std::string now = sceneName();
+      if (now != lastScene) engine::TextureCache::getInstance().removeUnusedTextures();
+      lastScene = now;
+    }
+#endif
+    return ok;
+  };
+  engine::Automation automation(frame);
+  auto day = wholeDay();
+  std::vector<double> rss;
+  std::vector<double> cacheMB;
+  double startMB = residentMB();
+  auto start = Clock::now();
+  for (int i = 0; i < walks; ++i) {
+    if (!walk(automation, day)) break;
+    rss.push_back(residentMB());
+    cacheMB.push_back(engine::TextureCache::getInstance().getTextureBytes() / 1048576.0);
+  }
+  double seconds = msSince(start) / 1000;
+  double peak = peakResidentMB();
+  double limit = twoLargest / 1048576.0 + 50;
+  std::printf("\nMemory, %d x %d, %d walks of the day (%.1f s)%s\n", width, height, walks, seconds,
+              dropUnused ? ", unused pictures dropped at each switch" : "");
+  std::printf("  decoded MB per scene:");
+  for (auto& [name, b] : bytes) std::printf(" %s %.1f", name.c_str(), b / 1048576.0);
+  std::printf("\n  resident before the game %.1f MB, after launch %.1f MB\n", before, startMB);
+  if (!rss.empty()) {
+    std::printf("  resident after walk 1: %.1f MB, 10: %.1f MB, %d: %.1f MB; texture cache %.1f MB\n", rss[0],
+                rss[std::min<size_t>(9, rss.size() - 1)], walks, rss.back(), cacheMB.back());
+    std::printf("  peak resident %.1f MB; limit (two largest consecutive scenes %.1f MB + 50 MB) %.1f MB: %s\n", peak,
+                twoLargest / 1048576.0, limit, peak <= limit ? "ok" : "OVER");
+    double growth = rss.back() - rss[std::min<size_t>(1, rss.size() - 1)];
+    std::printf("  growth from walk 2 to walk %d: %.2f MB (%s)\n", walks, growth, std::abs(growth) < 2 ? "flat" : "GROWS");
+  }
+  json perScene = json::array();
+  for (auto& [name, b] : bytes) perScene.push_back({{"scene", name}, {"decoded_bytes", b}});
+  return {{"width", width},         {"height", height},          {"walks", walks},
+          {"drop_unused", dropUnused}, {"seconds", seconds},     {"resident_before_mb", before},
+          {"resident_after_launch_mb", startMB}, {"resident_after_walk_mb", rss}, {"texture_cache_mb", cacheMB},
+          {"peak_resident_mb", peak}, {"scene_decoded", perScene}, {"two_largest_consecutive_mb", twoLargest / 1048576.0},
+          {"limit_mb", limit}};
+}
+
+// ── ten idle minutes in Play ────────────────────────────────────────────────────
+
+json benchIdle(int width, int height) {
+  Game game(width, height);
+  auto& runner = engine::SceneRunner::getInstance();
+  SceneManager::OnPlay();
+  runner.step();
+  std::vector<double> minuteMs[10];
+  double rss[10] = {};
+  size_t nodes[10] = {};
+  std::function<size_t(engine::Node*)> count = [&](engine::Node* n) {
+    size_t c = 1;
+    for (engine::Node* child : n->getChildren()) c += count(child);
+    return c;
+  };
+  auto start = Clock::now();
+  for (int minute = 0; minute < 10; ++minute) {
+    for (int f = 0; f < 3600; ++f) {
+      // Every 10th frame drawn and timed (the step: timers, actions and the draw).
+      bool draw = f % 10 == 0;
+      if (draw) runner.requestDraw();
+      auto t = Clock::now();
+      runner.step();
+      if (draw) minuteMs[minute].push_back(msSince(t));
+    }
+    rss[minute] = residentMB();
+    nodes[minute] = count(runner.getRunningScene());
+  }
+  double first = median(minuteMs[0]), last = median(minuteMs[9]);
+  std::printf("\nIdle in Play, %d x %d, ten virtual minutes (%.1f s): drawn frame (median of 360 per minute)\n",
+              width, height, msSince(start) / 1000);
+  std::printf("  minute 1: %.2f ms, %.1f MB resident, %zu nodes; minute 10: %.2f ms, %.1f MB, %zu nodes; ratio %.3f\n",
+              first, rss[0], nodes[0], last, rss[9], nodes[9], last / first);
+  json perMinute = json::array();
+  for (int m = 0; m < 10; ++m)
+    perMinute.push_back({{"minute", m + 1}, {"median_frame_ms", median(minuteMs[m])}, {"resident_mb", rss[m]},
+                         {"nodes", nodes[m]}});
+  return {{"width", width}, {"height", height}, {"minutes", perMinute}, {"ratio_10_to_1", last / first}};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string mode = "all", jsonPath;
+  int width = 1024, height = 768, walks = 100;
+  bool dropUnused = false, preload = true;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--size" && i + 1 < argc) {
+      std::sscanf(argv[++i], "%dx%d", &width, &height);
+    } else if (a == "--walks" && i + 1 < argc) {
+      walks = std::atoi(argv[++i]);
+    } else if (a == "--json" && i + 1 < argc) {
+      jsonPath = argv[++i];
+    } else if (a == "--drop-unused") {
+      dropUnused = true;
+    } else if (a == "--no-preload") {
+      preload = false;
+    } else if (a[0] != '-') {
+      mode = a;
+    } else {
+      std::fprintf(stderr, "usage: game_bench [all|frames|switch|capture|memory|idle] [--size WxH] [--walks N]\n"
+                           "                  [--json FILE] [--drop-unused] [--no-preload]\n");
+      return 2;
+    }
+  }
+  if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "dummy", 1);
+  if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+  SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER);
+  json results;
+  results["machine"] = machine();
+  results["size"] = std::to_string(width) + "x" + std::to_string(height);
+  std::printf("game_bench: %s, %u cores (%s allowed), load %s\n", std::string(results["machine"]["cpu"]).c_str(),
+              std::thread::hardware_concurrency(), results["machine"]["cpus_allowed"].dump().c_str(),
+              std::string(results["machine"]["loadavg"]).c_str());
+  bool all = mode == "all";
+  if (all || mode == "frames") results["frames"] = benchFrames(width, height);
+  if (all || mode == "switch") results["switch"] = benchSwitch(width, height, preload);
+  if (all || mode == "capture") results["capture"] = benchCapture(width, height);
+  if (all || mode == "idle") results["idle"] = benchIdle(width, height);
+  if (all || mode == "memory") results["memory"] = benchMemory(width, height, walks, dropUnused);
+  if (!jsonPath.empty()) {
+    std::ofstream out(jsonPath);
+    out << results.dump(2) << "\n";
+    std::printf("\nresults: %s\n", jsonPath.c_str());
+  }
+  SDL_Quit();
+  return 0;
+}

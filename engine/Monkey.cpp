@@ -1,5 +1,8 @@
 #include "engine/Monkey.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -27,36 +30,77 @@ void collectButtons(Node* node, std::vector<Node*>& out) {
 
 }  // namespace
 
+long peakResidentKb() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return 0;
+  long kb = 0;
+  char line[256];
+  while (std::fgets(line, sizeof line, status))
+    if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::atol(line + 6);
+  std::fclose(status);
+  return kb;
+}
+
 MonkeyReport runMonkey(unsigned long seed, long events, const std::function<bool()>& frame) {
   MonkeyReport report;
+  report.seed = seed;
   std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
   Automation automation(frame);
   SceneRunner& runner = SceneRunner::getInstance();
   auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
   auto point = [&]() { return Vec2(uniform(0, 1024), uniform(0, 768)); };
+  auto count = [&](size_t& nodes, size_t& actions, size_t& timers) {
+    Scene* scene = runner.getRunningScene();
+    nodes = scene ? countNodes(scene) : 0;
+    actions = ActionManager::getInstance().getActionCount();
+    timers = Scheduler::getInstance().getTimerCount();
+  };
   auto record = [&]() {
-    if (Scene* scene = runner.getRunningScene()) report.peakNodes = std::max(report.peakNodes, countNodes(scene));
-    report.peakActions = std::max(report.peakActions, ActionManager::getInstance().getActionCount());
-    report.peakTimers = std::max(report.peakTimers, Scheduler::getInstance().getTimerCount());
+    size_t nodes, actions, timers;
+    count(nodes, actions, timers);
+    report.peakNodes = std::max(report.peakNodes, nodes);
+    report.peakActions = std::max(report.peakActions, actions);
+    report.peakTimers = std::max(report.peakTimers, timers);
+    if (report.events * 2 >= events) {
+      report.lateNodes = std::max(report.lateNodes, nodes);
+      report.lateActions = std::max(report.lateActions, actions);
+      report.lateTimers = std::max(report.lateTimers, timers);
+    }
+  };
+  // The design point at the centre of a random visible button, false when none shows.
+  // The random draw happens only when there is a button, as it always has.
+  auto pickButton = [&](Vec2& design) {
+    std::vector<Node*> buttons;
+    if (Scene* scene = runner.getRunningScene()) collectButtons(scene, buttons);
+    if (buttons.empty()) return false;
+    Node* button = buttons[std::uniform_int_distribution<size_t>(0, buttons.size() - 1)(random)];
+    Rect box = button->getParent()->getNodeToWorldTransform().applyToRect(button->getBoundingBox());
+    Size view = runner.getWinSize();
+    design = Vec2(box.getMidX() * 1024 / view.width, box.getMidY() * 768 / view.height);
+    ++report.buttonPresses;
+    return true;
   };
   bool alive = automation.step(1);
   for (; alive && report.events < events; ++report.events) {
-    int kind = std::uniform_int_distribution<int>(0, 9)(random);
+    int kind = std::uniform_int_distribution<int>(0, 11)(random);
+    Vec2 button;
     if (kind <= 3) {
       alive = automation.tap(point());
     } else if (kind <= 6) {
       alive = automation.drag(point(), point(), uniform(0.05, 1.0));
     } else if (kind <= 8) {
-      std::vector<Node*> buttons;
-      if (Scene* scene = runner.getRunningScene()) collectButtons(scene, buttons);
-      if (buttons.empty()) {
-        alive = automation.step(1);
-      } else {
-        Node* button = buttons[std::uniform_int_distribution<size_t>(0, buttons.size() - 1)(random)];
-        Rect box = button->getParent()->getNodeToWorldTransform().applyToRect(button->getBoundingBox());
-        Size view = runner.getWinSize();
-        alive = automation.tap(Vec2(box.getMidX() * 1024 / view.width, box.getMidY() * 768 / view.height));
-      }
+      alive = pickButton(button) ? automation.tap(button) : automation.step(1);
+    } else if (kind <= 10) {
+      // Something timed starts — a tap, or a drag that is still held — and a button is
+      // pressed while it runs: Back in the middle of a bath step, Next while a spoon is
+      // on its way, Home while the certificate slides in.
+      bool holding = kind == 10;
+      Vec2 at = point();
+      alive = holding ? automation.touch(0, at, 1) && automation.touch(1, point(), 1) : automation.tap(at);
+      if (alive) alive = automation.wait(uniform(0.0, 0.4));
+      if (alive && pickButton(button))
+        alive = automation.touch(0, button, 2) && automation.touch(2, button, 2);
+      if (alive && holding) alive = automation.touch(2, at, 1);
     } else {
       // Two fingers down at once, moved, then lifted in the other order.
       Vec2 a = point(), b = point();
@@ -67,10 +111,17 @@ MonkeyReport runMonkey(unsigned long seed, long events, const std::function<bool
     record();
   }
   report.completed = alive;
-  report.text = "monkey seed " + std::to_string(seed) + ": " + std::to_string(report.events) + " events, " +
-                "peak nodes " + std::to_string(report.peakNodes) + ", peak actions " +
-                std::to_string(report.peakActions) + ", peak timers " + std::to_string(report.peakTimers) +
-                (report.completed ? "" : " (ended early)") + "\n";
+  count(report.endNodes, report.endActions, report.endTimers);
+  report.peakRssKb = peakResidentKb();
+  auto n = [](auto value) { return std::to_string(value); };
+  report.text = "monkey seed " + n(seed) + ": " + n(report.events) + " events (" + n(report.buttonPresses) +
+                " button presses), peak nodes " + n(report.peakNodes) + ", peak actions " +
+                n(report.peakActions) + ", peak timers " + n(report.peakTimers) + "; second half: nodes " +
+                n(report.lateNodes) + ", actions " + n(report.lateActions) + ", timers " + n(report.lateTimers) +
+                "; at the end: nodes " + n(report.endNodes) + ", actions " + n(report.endActions) + ", timers " +
+                n(report.endTimers) + "; peak memory " + n(report.peakRssKb) + " kB" +
+                (report.completed ? "" : " (ended early)") + "\n" + "replay: twinday --headless --monkey " +
+                n(seed) + ":" + n(events) + "\n";
   return report;
 }
 

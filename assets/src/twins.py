@@ -498,18 +498,38 @@ def sleep_frame(doc, who, i):
     doc.add(g(p, transform=tr(cx, cy)))
 
 
-# ---- main menu babies (200 x 300, content in the upper part) -----------------------------
+# ---- main menu babies (200 x 300) -----------------------------------------------------
+# The menu shows the babies at (690, 213) and (880, 218), so their pictures span design
+# y 63..363, while the lower promotion buttons sit at (750, 140) and (900, 140), up to
+# about y 180. Each baby therefore sits high, on a floor cushion at the rug's far edge,
+# inside the top MENU_BABY_BOTTOM pixels; the rest of the picture stays clear.
+MENU_BABY_BOTTOM = 178
+
+
+def menu_cushion(doc, who):
+    light, deep = (LILAC, LILAC_DEEP) if who == GIRL else (LEMON, LEMON_DEEP)
+    side_fill = doc.lin([(0, light), (1, deep)])
+    top_fill = doc.rad([(0, WHITE), (0.6, light), (1, mix(light, deep, 0.5))], cx=0.45, cy=0.4, r=0.7)
+    y0, y1 = 156, MENU_BABY_BOTTOM - 2
+    return [ellipse(100, y1 - 2, 80, 6, OUT, sw=0, opacity=0.12),
+            path("M20 %s Q18 %s 100 %s Q182 %s 180 %s L178 %s Q100 %s 22 %s Z" % (
+                y0, y1 + 2, y1 + 2, y1 + 2, y0, y0, y0 + 18, y0), fill=side_fill, sw=3),
+            ellipse(100, y0, 80, 15, top_fill, sw=3),
+            circle(100, y0 + 1, 3.5, deep, sw=0, opacity=0.8),
+            path("M44 %s Q100 %s 156 %s" % (y0 + 11, y0 + 25, y0 + 11), stroke=WHITE, sw=3, opacity=0.7)]
+
 
 def menu_baby(doc, who):
     s = side(who)
-    pose = Pose(head=(0, -62, 50), torso=(0, 20, 100, 92), outfit=PINK if who == GIRL else BLUE, sleeves=True,
+    pose = Pose(head=(0, -58, 44), torso=(0, 4, 84, 72), outfit=PINK if who == GIRL else BLUE, sleeves=True,
                 pants=True, eyes="open", mouth="grin",
-                legs=[[(-26, 54), (-40, 74), (-56, 84)], [(26, 54), (40, 74), (56, 84)]])
+                legs=[[(-22, 26), (-36, 36), (-48, 38)], [(22, 26), (36, 36), (48, 38)]])
     if who == GIRL:
-        pose.arms = [arm(-40, -8, 200, 250, 30), arm(40, -8, 60, 110, 30)]     # waving
+        pose.arms = [arm(-34, -12, 200, 250, 27), arm(34, -12, 60, 110, 27)]     # waving
         pose.tilt = -6
     else:
-        pose.arms = [arm(-40, -8, 120, 70, 30), arm(40, -8, -20, -70, 30)]
+        pose.arms = [arm(-34, -12, 120, 70, 27), arm(34, -12, -20, -70, 27)]
         pose.tilt = 6
     pose.look = (-s * 0.5, 0)
-    doc.add(g(baby(doc, who, pose), transform=tr(doc.w / 2, doc.h / 2 - 6)))
+    doc.add(*menu_cushion(doc, who))
+    doc.add(g(baby(doc, who, pose), transform=tr(doc.w / 2, 124)))

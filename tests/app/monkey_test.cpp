@@ -1,0 +1,157 @@
+// The monkey over the whole game, in-process: a few thousand random touches, drags,
+// two-finger touches and button presses (Back/Next/Home inside timed steps too) per
+// seed. Nothing may crash or trip a sanitizer (the asan preset runs this binary), the
+// counts of nodes, actions and timers stay bounded, the same seed gives the same trace,
+// and afterwards the day can still be walked from the menu to the certificate.
+//
+// Longer runs (docs/reliability.md):
+//   TWINDAY_MONKEY_EVENTS=100000 TWINDAY_MONKEY_SEEDS=1,2,3 \
+//     build-asan/tests/app_tests --gtest_filter='Monkey/*'
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+
+#include "GameFixture.h"
+#include "engine/Action.h"
+#include "engine/Monkey.h"
+#include "engine/Scheduler.h"
+
+namespace {
+
+long monkeyEvents() {
+  const char* text = std::getenv("TWINDAY_MONKEY_EVENTS");
+  long events = text ? std::atol(text) : 0;
+  return events > 0 ? events : 2500;
+}
+
+std::vector<unsigned long> monkeySeeds() {
+  std::vector<unsigned long> seeds;
+  if (const char* text = std::getenv("TWINDAY_MONKEY_SEEDS")) {
+    std::stringstream list(text);
+    for (std::string item; std::getline(list, item, ',');)
+      if (!item.empty()) seeds.push_back(std::strtoul(item.c_str(), nullptr, 10));
+  }
+  if (seeds.empty()) seeds = {1, 2, 3};
+  return seeds;
+}
+
+// Limits well above what the game needs in any one scene (the busiest, the bath with
+// its foam and pulses, stays under a third of them); a leak of one action or timer per
+// step crosses them within a few hundred events.
+constexpr size_t kMaxNodes = 400;
+constexpr size_t kMaxActions = 200;
+constexpr size_t kMaxTimers = 60;
+
+class Monkey : public GameFixture, public ::testing::WithParamInterface<unsigned long> {
+ protected:
+  // The trace is hashed line by line instead of kept (a long run writes millions of
+  // lines); scene switches are kept, and everything while `keep` is on.
+  void listen() {
+    engine::trace::setSink(
+        [](const nlohmann::json& line, void* self) {
+          auto* me = static_cast<Monkey*>(self);
+          me->hash = std::hash<std::string>{}(line.dump()) ^ (me->hash * 1099511628211ull);
+          ++me->lines;
+          if (line["kind"] == "scene") me->sceneNames.push_back(line["name"]);
+          if (me->keep) me->trace.push_back(line);
+        },
+        this);
+  }
+
+  engine::MonkeyReport runMonkey(unsigned long seed, long events) {
+    engine::MonkeyReport report =
+        engine::runMonkey(seed, events, [] { return engine::SceneRunner::getInstance().step(); });
+    std::printf("%s", report.text.c_str());
+    return report;
+  }
+
+  // Back (or Home where there is one) until the main menu shows, as a child would.
+  void goHome() {
+    for (int press = 0; press < 12 && sceneNames.back() != "MainMenu"; ++press) {
+      engine::Vec2 at;
+      if (!automation.findPicture("L_BT_Home-ipad.png", 1, at) &&
+          !automation.findPicture("BT_Back_2_1-ipad.png", 1, at)) {
+        ASSERT_TRUE(automation.wait(0.5));  // a scene still sliding in shows its buttons soon
+        continue;
+      }
+      ASSERT_TRUE(automation.tap(at));
+      ASSERT_TRUE(automation.wait(1.0));
+    }
+    ASSERT_EQ(sceneNames.back(), "MainMenu") << "no way home from the scene the monkey left";
+  }
+
+  size_t hash = 0;
+  long lines = 0;
+  bool keep = false;
+  std::vector<std::string> sceneNames;
+};
+
+TEST_P(Monkey, StaysBoundedAndTheDayCanStillBeWalked) {
+  const unsigned long seed = GetParam();
+  const long events = monkeyEvents();
+  launch();
+  listen();
+  engine::MonkeyReport report = runMonkey(seed, events);
+  ASSERT_TRUE(report.completed);
+  EXPECT_EQ(report.events, events);
+  EXPECT_GT(report.buttonPresses, events / 10);
+  // Every scene of the day was reached somewhere in the run.
+  for (const char* name : {"Bath", "Dressup", "Eat", "Play", "Sleep", "Lose", "Certificate"})
+    EXPECT_NE(std::find(sceneNames.begin(), sceneNames.end(), name), sceneNames.end()) << name;
+
+  EXPECT_LE(report.peakNodes, kMaxNodes);
+  EXPECT_LE(report.peakActions, kMaxActions);
+  EXPECT_LE(report.peakTimers, kMaxTimers);
+
+  // Back to the menu, then the whole day by its script.
+  ASSERT_NO_FATAL_FAILURE(goHome());
+  ASSERT_TRUE(automation.wait(1.0));
+  keep = true;
+  trace.clear();
+  for (const auto& step : readSteps("whole-day.script")) {
+    SCOPED_TRACE(step.name);
+    if (step.lines.find("shot ") != std::string::npos) continue;  // the pictures are whole_day_test's
+    ASSERT_NO_FATAL_FAILURE(play(step.lines));
+  }
+  std::vector<std::string> walked = scenes();
+  EXPECT_EQ(walked, (std::vector<std::string>{"Bath", "Dressup", "Eat", "Play", "Sleep", "Lose", "Certificate",
+                                              "MainMenu"}));
+  // The certificate was saved on the walk.
+  auto captures = events("capture");
+  ASSERT_FALSE(captures.empty());
+  EXPECT_TRUE(captures.back()["ok"]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Monkey, Monkey, ::testing::ValuesIn(monkeySeeds()),
+                         [](const auto& info) { return "seed" + std::to_string(info.param); });
+
+// A failing seed must replay exactly: the same seed gives the same trace (every scene
+// switch, sound, log line and setting, with its virtual time), a different seed another.
+class MonkeyReplay : public Monkey {};
+
+TEST_F(MonkeyReplay, SameSeedSameTrace) {
+  struct Run {
+    unsigned long seed;
+    size_t hash;
+    long lines;
+    size_t peakActions;
+  };
+  std::vector<Run> runs;
+  for (unsigned long seed : {11ul, 11ul, 12ul}) {
+    launch();
+    listen();
+    hash = 0;
+    lines = 0;
+    engine::MonkeyReport report = runMonkey(seed, 400);
+    ASSERT_TRUE(report.completed);
+    runs.push_back({seed, hash, lines, report.peakActions});
+    TearDown();
+  }
+  ASSERT_GT(runs[0].lines, 400);
+  EXPECT_EQ(runs[0].hash, runs[1].hash);
+  EXPECT_EQ(runs[0].lines, runs[1].lines);
+  EXPECT_EQ(runs[0].peakActions, runs[1].peakActions);
+  EXPECT_NE(runs[0].hash, runs[2].hash);
+}
+
+}  // namespace

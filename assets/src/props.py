@@ -272,13 +272,34 @@ def bath_shelf(doc):
 # ---- dress-up -------------------------------------------------------------------
 
 def dustbin(doc):
+    """An open, lidless bin seen a little from above (120 x 150, shown at (84, 120)).
+
+    The old diapers fly to design (85, 190) and stay there at half size, their lower
+    edge at about y 171; the opening is drawn around that point (pixels y 8..44, design
+    187..151), so a landed diaper covers the back rim and lies inside the mouth, on the
+    tissues that fill the bin, with the front rim showing below it.
+    """
+    cx, cy, rx, ry = 60, 26, 54, 18
+    inside = doc.lin([(0, mix(MINT_DEEP, OUT, 0.2)), (0.45, mix(MINT_DEEP, OUT, 0.5)), (1, mix(MINT_DEEP, OUT, 0.8))])
     body = doc.lin([(0, "#e8fff3"), (1, "#8edcb2")], 0, 0, 1, 0)
-    doc.add(path("M16 30 L104 30 L94 140 Q92 148 84 148 L36 148 Q28 148 26 140 Z", fill=body, sw=4),
-            path("M40 48 L44 130 M60 48 L60 130 M80 48 L76 130", stroke=WHITE, sw=6, opacity=0.7),
-            path("M14 28 Q10 4 36 2", stroke=OUT, sw=0),
-            path("M8 26 L112 26", stroke=OUT, sw=12), path("M8 26 L112 26", stroke="#6fcf9f", sw=6),
-            path("M96 22 Q118 -2 112 -20", stroke=OUT, sw=0),
-            heart(60, 90, 12, "#ff8fbe", sw=2.5))
+    # inside: the dark back wall, then a heap of crumpled tissues filling the bin to a
+    # little below the back rim, so a landed diaper lies on it, in the bin's mouth
+    heap = [ellipse(cx, cy, rx, ry, inside, sw=0)]
+    for x, y, r, col in ((22, 32, 13, "#eef6ff"), (40, 27, 12, WHITE), (84, 27, 13, "#fff0f6"), (100, 32, 12, WHITE),
+                         (60, 30, 14, "#f4fbff"), (30, 40, 11, "#fff0f6"), (90, 40, 11, "#eef6ff"), (60, 42, 12, WHITE)):
+        heap.append(circle(x, y, r, col, stroke=mix("#cfe0ee", OUT, 0.25), sw=2))
+        heap.append(path("M%s %s q%s %s %s %s" % tuple(f(float(v)) for v in (x - r * 0.5, y - r * 0.1, r * 0.4,
+                                                                              -r * 0.4, r * 0.9, 0)),
+                         stroke="#cfe0ee", sw=1.8))
+    doc.add(g(heap, clip_path=doc.clip(ellipse(cx, cy, rx, ry, "#000", sw=0))))
+    doc.add(path("M%s %s A%s %s 0 0 0 %s %s L98 138 Q96 148 86 148 L34 148 Q24 148 22 138 Z" % (
+                cx - rx, cy, rx, ry, cx + rx, cy), fill=body, sw=4),
+            path("M40 56 L44 130 M60 58 L60 132 M80 56 L76 130", stroke=WHITE, sw=6, opacity=0.7),
+            heart(60, 96, 12, "#ff8fbe", sw=2.5),
+            ellipse(cx, cy, rx, ry, "none", stroke=OUT, sw=11),
+            ellipse(cx, cy, rx, ry, "none", stroke="#6fcf9f", sw=5.5),
+            path("M%s %s A%s %s 0 0 0 %s %s" % (cx - rx + 14, cy + 9, rx, ry, cx + 6, cy + ry + 1), stroke=WHITE,
+                 sw=2.5, opacity=0.7))
     doc.add(rect(92, 136, 22, 10, "#6fcf9f", rx=4, sw=3))
 
 

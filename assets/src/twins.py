@@ -330,6 +330,10 @@ def play_frame(doc, who, anim, i, n):
     pose = play_pose(who)
     s = side(who)
     t = i / max(1, n - 1)
+    if anim == "book_girl" and i == 0:
+        # the first frame of her book run is also her resting picture, shown while the
+        # pink book still lies on the floor: hands in her lap, no book yet
+        anim = "rest"
     ox, oy = 0, 0
     fx = []
     if anim == "ladybug":         # a ladybug flies round the girl's head; she follows it and laughs
@@ -507,16 +511,15 @@ MENU_BABY_BOTTOM = 178
 
 
 def menu_cushion(doc, who):
+    """A plump floor cushion behind and under the sitting baby, pixels 118..MENU_BABY_BOTTOM."""
     light, deep = (LILAC, LILAC_DEEP) if who == GIRL else (LEMON, LEMON_DEEP)
-    side_fill = doc.lin([(0, light), (1, deep)])
-    top_fill = doc.rad([(0, WHITE), (0.6, light), (1, mix(light, deep, 0.5))], cx=0.45, cy=0.4, r=0.7)
-    y0, y1 = 156, MENU_BABY_BOTTOM - 2
-    return [ellipse(100, y1 - 2, 80, 6, OUT, sw=0, opacity=0.12),
-            path("M20 %s Q18 %s 100 %s Q182 %s 180 %s L178 %s Q100 %s 22 %s Z" % (
-                y0, y1 + 2, y1 + 2, y1 + 2, y0, y0, y0 + 18, y0), fill=side_fill, sw=3),
-            ellipse(100, y0, 80, 15, top_fill, sw=3),
-            circle(100, y0 + 1, 3.5, deep, sw=0, opacity=0.8),
-            path("M44 %s Q100 %s 156 %s" % (y0 + 11, y0 + 25, y0 + 11), stroke=WHITE, sw=3, opacity=0.7)]
+    body = doc.rad([(0, mix(light, WHITE, 0.6)), (0.55, light), (1, deep)], cx=0.5, cy=0.3, r=0.75)
+    b = MENU_BABY_BOTTOM
+    return [ellipse(100, b - 5, 88, 7, OUT, sw=0, opacity=0.12),
+            path("M16 150 C12 112 188 112 184 150 C187 %s 13 %s 16 150 Z" % (b + 10, b + 10), fill=body, sw=3.5),
+            path("M30 136 Q100 118 170 136", stroke=WHITE, sw=4, opacity=0.6),
+            path("M34 160 Q42 150 40 140 M166 160 Q158 150 160 140", stroke=mix(deep, OUT, 0.2), sw=2.5, opacity=0.6),
+            circle(30, 150, 3.5, deep, sw=0), circle(170, 150, 3.5, deep, sw=0)]
 
 
 def menu_baby(doc, who):

@@ -85,6 +85,11 @@ Sprite* GameLayer::addSprite(const std::string& picture, Vec2 design, float sx, 
   return sprite;
 }
 
+void GameLayer::addSprites(std::span<const SpriteRow> rows) {
+  for (const SpriteRow& row : rows)
+    *row.field = addSprite(row.picture, row.design, row.scaleX, row.scaleY, row.z, row.shown);
+}
+
 void playClick() { playSound("buttonclick12.mp3"); }
 
 unsigned playSound(const std::string& file, bool loop) {

@@ -12,6 +12,7 @@
 // engine; a scene keeps plain pointers to them. Main thread only.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,20 @@ class GameLayer : public engine::Layer {
                             bool visible = true) {
     return addSprite(picture, design, scale, scale, z, visible);
   }
+
+  // One row of a layout table: the scene's field, picture, design point, horizontal and
+  // vertical scale, z-order, shown at start.
+  struct SpriteRow {
+    engine::Sprite** field;
+    const char* picture;
+    engine::Vec2 design;
+    float scaleX;
+    float scaleY;
+    int z;
+    bool shown = true;
+  };
+  // Creates the rows in table order (among equal z-orders, later rows draw on top).
+  void addSprites(std::span<const SpriteRow> rows);
 
   engine::Size winSize;
   float scaleX = 0.0f;

@@ -21,17 +21,6 @@ constexpr const char* kTowelPicture = "Towel_1_1-ipad.png";
 constexpr const char* kLeftTwinPicture = "Pg_3_Charter_Boy_2_1-ipad.png";
 constexpr const char* kRightTwinPicture = "Pg_3_Charter_Boy_4_1-ipad.png";
 
-// One sprite of the layout: field, picture, design point, scale (x by y), z-order.
-struct SpriteRow {
-  Sprite** field;
-  const char* picture;
-  Vec2 design;
-  float scaleX;
-  float scaleY;
-  int z;
-  bool hidden = false;
-};
-
 Animation* cachedAnimation(const std::vector<std::string>& frames, float delay, const char* name) {
   Animation* animation = Animation::createWithFiles(frames, delay);
   AnimationCache::getInstance().addAnimation(animation, name);
@@ -65,11 +54,10 @@ bool Bath::init() {
       {&leftScrubOverlay, "Pg_3_Charter_Boy_4_3-ipad.png", {270, 330}, scaleMin, scaleMin, 3},
       {&rightScrubOverlay, "Pg_3_Charter_Boy_4_3-ipad.png", {740, 330}, scaleMin, scaleMin, 3},
       {&towelSprite, kTowelPicture, {960, 560}, towelScale, towelScale, 3},
-      {&leftBubblesSprite, "Buble_1_1-ipad.png", {275, 435}, scaleMin, scaleMin, 3, true},
-      {&rightBubblesSprite, "Buble_1_1-ipad.png", {745, 430}, scaleMin, scaleMin, 3, true},
+      {&leftBubblesSprite, "Buble_1_1-ipad.png", {275, 435}, scaleMin, scaleMin, 3, false},
+      {&rightBubblesSprite, "Buble_1_1-ipad.png", {745, 430}, scaleMin, scaleMin, 3, false},
   };
-  for (const SpriteRow& row : twins)
-    *row.field = addSprite(row.picture, row.design, row.scaleX, row.scaleY, row.z, !row.hidden);
+  addSprites(twins);
 
   // The foam bubbles from the start, unseen until the bottle reaches a twin.
   const std::vector<std::string> foam = {"Buble_1_1-ipad.png", "Buble_1_2-ipad.png", "Buble_1_3-ipad.png",
@@ -79,11 +67,10 @@ bool Bath::init() {
 
   // The two invisible targets: first on the taps, later moved over the twins.
   const SpriteRow hitBoxes[] = {
-      {&leftHitBox, "50_50.png", {424, 314}, scaleX, scaleY, 3, true},
-      {&rightHitBox, "50_50.png", {894, 323}, scaleX, scaleY, 3, true},
+      {&leftHitBox, "50_50.png", {424, 314}, scaleX, scaleY, 3, false},
+      {&rightHitBox, "50_50.png", {894, 323}, scaleX, scaleY, 3, false},
   };
-  for (const SpriteRow& row : hitBoxes)
-    *row.field = addSprite(row.picture, row.design, row.scaleX, row.scaleY, row.z, !row.hidden);
+  addSprites(hitBoxes);
 
   addBackNext(Vec2(125, 625), Vec2(855, 625));
   SetTools();
@@ -113,11 +100,10 @@ void Bath::SetTools() {
       {&rightWaterSprite, "Bath_Tubs_In_Water_1_3-ipad.png", {732, 278}, scaleX, scaleY, 0},
       {&leftPlugSprite, "Bath_Tub_Lock_1_1-ipad.png", {400, 195}, scaleMin, scaleMin, 3},
       {&rightPlugSprite, "Bath_Tub_Lock_2_1-ipad.png", {900, 195}, scaleMin, scaleMin, 3},
-      {&showerSprite, kShowerPicture, {796, 497}, scaleMin, scaleMin, 3, true},
+      {&showerSprite, kShowerPicture, {796, 497}, scaleMin, scaleMin, 3, false},
       {&arrowSprite, "Arrow_1_1-ipad.png", {889, 405}, scaleMin, scaleMin, 50},
   };
-  for (const SpriteRow& row : tools)
-    *row.field = addSprite(row.picture, row.design, row.scaleX, row.scaleY, row.z, !row.hidden);
+  addSprites(tools);
 
   // No water yet.
   for (Sprite* sprite : {leftWaterSprite, rightWaterSprite, leftStreamSprite, rightStreamSprite})

@@ -7,15 +7,6 @@ using namespace engine;
 
 namespace {
 
-// One sprite of a layout table: placed at a design point, uniform scale, z-order.
-struct SpriteRow {
-  Sprite* Dressup::*field;
-  const char* picture;
-  Vec2 design;
-  float scale;
-  int z;
-  bool shown;
-};
 
 // Where the old diapers land and the stars burst: over the dustbin.
 constexpr Vec2 kDustbinMouth(85, 190);
@@ -29,18 +20,18 @@ bool Dressup::init() {
   backgroundSprite = addBackground("Pg_3_Background_1_1-ipad.jpg");
 
   const SpriteRow room[] = {
-      {&Dressup::dustbinSprite, "Pg_4_Dustbin_1_1-ipad.png", {84, 120}, scaleMin, 0, true},
-      {&Dressup::centrePictureSprite, "Pg_C_Baby_1_1-ipad.png", {500, 420}, float(scaleMin * 0.9), 0, true},
-      {&Dressup::girlTableSprite, "Pg_4_Table_1_1-ipad.png", {290, 250}, scaleMin, 0, true},
-      {&Dressup::boyTableSprite, "Pg_4_Table_1_2-ipad.png", {730, 250}, scaleMin, 0, true},
-      {&Dressup::girlSprite, "Pg_4_Charter_1_1-ipad.png", {290, 460}, scaleMin, 2, true},
-      {&Dressup::boySprite, "Pg_4_Charter_2_1-ipad.png", {730, 460}, scaleMin, 2, true},
-      {&Dressup::girlOldDiaperSprite, "Diper_Bad_1_1-ipad.png", {290, 400}, scaleMin, 3, true},
-      {&Dressup::boyOldDiaperSprite, "Diper_Bad_2_1-ipad.png", {739, 395}, scaleMin, 3, true},
-      {&Dressup::girlNewDiaperSprite, "Diper_Bad_1_2-ipad.png", {290, 400}, scaleMin, 3, false},
-      {&Dressup::boyNewDiaperSprite, "Diper_Bad_2_2-ipad.png", {739, 395}, scaleMin, 3, false},
+      {&dustbinSprite, "Pg_4_Dustbin_1_1-ipad.png", {84, 120}, scaleMin, scaleMin, 0, true},
+      {&centrePictureSprite, "Pg_C_Baby_1_1-ipad.png", {500, 420}, float(scaleMin * 0.9), float(scaleMin * 0.9), 0, true},
+      {&girlTableSprite, "Pg_4_Table_1_1-ipad.png", {290, 250}, scaleMin, scaleMin, 0, true},
+      {&boyTableSprite, "Pg_4_Table_1_2-ipad.png", {730, 250}, scaleMin, scaleMin, 0, true},
+      {&girlSprite, "Pg_4_Charter_1_1-ipad.png", {290, 460}, scaleMin, scaleMin, 2, true},
+      {&boySprite, "Pg_4_Charter_2_1-ipad.png", {730, 460}, scaleMin, scaleMin, 2, true},
+      {&girlOldDiaperSprite, "Diper_Bad_1_1-ipad.png", {290, 400}, scaleMin, scaleMin, 3, true},
+      {&boyOldDiaperSprite, "Diper_Bad_2_1-ipad.png", {739, 395}, scaleMin, scaleMin, 3, true},
+      {&girlNewDiaperSprite, "Diper_Bad_1_2-ipad.png", {290, 400}, scaleMin, scaleMin, 3, false},
+      {&boyNewDiaperSprite, "Diper_Bad_2_2-ipad.png", {739, 395}, scaleMin, scaleMin, 3, false},
   };
-  for (const SpriteRow& row : room) this->*row.field = addSprite(row.picture, row.design, row.scale, row.z, row.shown);
+  addSprites(room);
 
   addBackNext(Vec2(125, 625), Vec2(855, 625));
   AddItems();
@@ -53,30 +44,30 @@ bool Dressup::init() {
 // z 3 item covers the diapers and the tights (z 2) sit over the girl, under the rest.
 void Dressup::AddItems() {
   const SpriteRow clothes[] = {
-      {&Dressup::girlHairPinSprite, "Hair_Pien_1_1-ipad.png", {287, 623}, scaleMin, 3, false},
-      {&Dressup::boyCapSprite, "Cap_1_1-ipad.png", {715, 640}, scaleMin, 3, false},
-      {&Dressup::girlPantsSprite, "Pent_1_2-ipad.png", {296, 350}, scaleMin, 3, false},
-      {&Dressup::boyPantsSprite, "Pent_2_1-ipad.png", {730, 340}, float(scaleMin * 1.02), 3, false},
-      {&Dressup::girlTopSprite, "Top_1_1-ipad.png", {288, 432}, scaleMin, 3, false},
-      {&Dressup::boyTShirtSprite, "T-Shirt_1_1-ipad.png", {732, 428}, scaleMin, 3, false},
-      {&Dressup::girlPantsAltSprite, "Pent_1_1-ipad.png", {290, 335}, scaleMin, 2, false},
-      {&Dressup::boyShoesSprite, "Shoes_2_1-ipad.png", {730, 302}, scaleMin, 3, false},
-      {&Dressup::girlShoesSprite, "Shoes_1_1-ipad.png", {291, 307}, scaleMin, 3, false},
-      {&Dressup::boyShoesAltSprite, "Shoes_2_2-ipad.png", {730, 299}, scaleMin, 3, false},
+      {&girlHairPinSprite, "Hair_Pien_1_1-ipad.png", {287, 623}, scaleMin, scaleMin, 3, false},
+      {&boyCapSprite, "Cap_1_1-ipad.png", {715, 640}, scaleMin, scaleMin, 3, false},
+      {&girlPantsSprite, "Pent_1_2-ipad.png", {296, 350}, scaleMin, scaleMin, 3, false},
+      {&boyPantsSprite, "Pent_2_1-ipad.png", {730, 340}, float(scaleMin * 1.02), float(scaleMin * 1.02), 3, false},
+      {&girlTopSprite, "Top_1_1-ipad.png", {288, 432}, scaleMin, scaleMin, 3, false},
+      {&boyTShirtSprite, "T-Shirt_1_1-ipad.png", {732, 428}, scaleMin, scaleMin, 3, false},
+      {&girlPantsAltSprite, "Pent_1_1-ipad.png", {290, 335}, scaleMin, scaleMin, 2, false},
+      {&boyShoesSprite, "Shoes_2_1-ipad.png", {730, 302}, scaleMin, scaleMin, 3, false},
+      {&girlShoesSprite, "Shoes_1_1-ipad.png", {291, 307}, scaleMin, scaleMin, 3, false},
+      {&boyShoesAltSprite, "Shoes_2_2-ipad.png", {730, 299}, scaleMin, scaleMin, 3, false},
   };
-  for (const SpriteRow& row : clothes) this->*row.field = addSprite(row.picture, row.design, row.scale, row.z, row.shown);
+  addSprites(clothes);
 }
 
 // The category column on the right, then the pulses that invite the first taps.
 void Dressup::LoadAllButton() {
   const SpriteRow buttons[] = {
-      {&Dressup::iconButton1, "Menu_Icon_1_1-ipad.png", {960, 610}, scaleMin, 0, true},
-      {&Dressup::iconButton5, "Menu_Icon_1_5-ipad.png", {960, 490}, scaleMin, 0, true},
-      {&Dressup::iconButton4, "Menu_Icon_1_4-ipad.png", {960, 370}, scaleMin, 0, true},
-      {&Dressup::iconButton3, "Menu_Icon_1_3-ipad.png", {960, 250}, scaleMin, 0, true},
-      {&Dressup::iconButton2, "Menu_Icon_1_2-ipad.png", {960, 130}, scaleMin, 0, true},
+      {&iconButton1, "Menu_Icon_1_1-ipad.png", {960, 610}, scaleMin, scaleMin, 0, true},
+      {&iconButton5, "Menu_Icon_1_5-ipad.png", {960, 490}, scaleMin, scaleMin, 0, true},
+      {&iconButton4, "Menu_Icon_1_4-ipad.png", {960, 370}, scaleMin, scaleMin, 0, true},
+      {&iconButton3, "Menu_Icon_1_3-ipad.png", {960, 250}, scaleMin, scaleMin, 0, true},
+      {&iconButton2, "Menu_Icon_1_2-ipad.png", {960, 130}, scaleMin, scaleMin, 0, true},
   };
-  for (const SpriteRow& row : buttons) this->*row.field = addSprite(row.picture, row.design, row.scale, row.z, row.shown);
+  addSprites(buttons);
 
   girlOldDiaperSprite->runAction(makePulse(float(scaleMin * 1.1), scaleMin));
   boyOldDiaperSprite->runAction(makePulse(float(scaleMin * 1.1), scaleMin));

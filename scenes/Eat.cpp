@@ -9,17 +9,6 @@ using namespace engine;
 
 namespace {
 
-// One sprite of a layout table: design point, scale per axis (equal for uniform),
-// z-order, shown or hidden at start.
-struct SpriteRow {
-  Sprite* Eat::*field;
-  const char* picture;
-  Vec2 design;
-  float scaleX;
-  float scaleY;
-  int z;
-  bool shown;
-};
 
 // Where the hidden mouth targets sit between drags.
 constexpr Vec2 kGirlMouth(135, 396);
@@ -44,21 +33,20 @@ bool Eat::init() {
   // The girl's mess pictures are drawn at twice the size and shown at half scale.
   const float half = 0.5f * scaleMin;
   const SpriteRow room[] = {
-      {&Eat::girlSprite, "Pink_Hair_Charter_1_1-ipad.png", {145, 360}, scaleMin, scaleMin, 2, true},
-      {&Eat::girlSpoonMessSprite, "Pink_Hair_Charter_1_3-ipad.png", {145, 360}, half, half, 2, false},
-      {&Eat::girlMilkMessSprite, "Pink_Hair_Charter_1_4-ipad.png", {145, 360}, half, half, 2, false},
-      {&Eat::boySprite, "Blue_Hair_Charter_2_1-ipad.png", {855, 370}, scaleMin, scaleMin, 2, true},
-      {&Eat::boySpoonMessSprite, "Blue_Hair_Charter_2_3-ipad.png", {855, 370}, scaleMin, scaleMin, 2, false},
-      {&Eat::boyMilkMessSprite, "Blue_Hair_Charter_2_4-ipad.png", {855, 370}, scaleMin, scaleMin, 2, false},
-      {&Eat::centrePictureSprite, "Pg_C_Baby_1_1-ipad.png", {500, 400}, float(scaleMin * 0.9), float(scaleMin * 0.9), 0, true},
-      {&Eat::tableSprite, "Pg_5_Table_5_1-ipad.png", {500, 175}, scaleX, scaleY, 0, true},
-      {&Eat::girlChairSprite, "Pink_Chair_1_1-ipad.png", {150, 255}, scaleX, scaleY, 0, true},
-      {&Eat::boyChairSprite, "Blue_Chair_1_1-ipad.png", {850, 250}, scaleX, scaleY, 0, true},
-      {&Eat::girlChairFrontSprite, "Pink_Chair_2_1-ipad.png", {150, 255}, scaleX, scaleY, 3, true},
-      {&Eat::boyChairFrontSprite, "Blue_Chair_2_1-ipad.png", {850, 250}, scaleX, scaleY, 3, true},
+      {&girlSprite, "Pink_Hair_Charter_1_1-ipad.png", {145, 360}, scaleMin, scaleMin, 2, true},
+      {&girlSpoonMessSprite, "Pink_Hair_Charter_1_3-ipad.png", {145, 360}, half, half, 2, false},
+      {&girlMilkMessSprite, "Pink_Hair_Charter_1_4-ipad.png", {145, 360}, half, half, 2, false},
+      {&boySprite, "Blue_Hair_Charter_2_1-ipad.png", {855, 370}, scaleMin, scaleMin, 2, true},
+      {&boySpoonMessSprite, "Blue_Hair_Charter_2_3-ipad.png", {855, 370}, scaleMin, scaleMin, 2, false},
+      {&boyMilkMessSprite, "Blue_Hair_Charter_2_4-ipad.png", {855, 370}, scaleMin, scaleMin, 2, false},
+      {&centrePictureSprite, "Pg_C_Baby_1_1-ipad.png", {500, 400}, float(scaleMin * 0.9), float(scaleMin * 0.9), 0, true},
+      {&tableSprite, "Pg_5_Table_5_1-ipad.png", {500, 175}, scaleX, scaleY, 0, true},
+      {&girlChairSprite, "Pink_Chair_1_1-ipad.png", {150, 255}, scaleX, scaleY, 0, true},
+      {&boyChairSprite, "Blue_Chair_1_1-ipad.png", {850, 250}, scaleX, scaleY, 0, true},
+      {&girlChairFrontSprite, "Pink_Chair_2_1-ipad.png", {150, 255}, scaleX, scaleY, 3, true},
+      {&boyChairFrontSprite, "Blue_Chair_2_1-ipad.png", {850, 250}, scaleX, scaleY, 3, true},
   };
-  for (const SpriteRow& row : room)
-    this->*row.field = addSprite(row.picture, row.design, row.scaleX, row.scaleY, row.z, row.shown);
+  addSprites(room);
 
   AddItems();
   feedStep = 0;
@@ -69,21 +57,20 @@ bool Eat::init() {
 // napkin (3), and the spoons (5) draw above everything.
 void Eat::AddItems() {
   const SpriteRow items[] = {
-      {&Eat::girlNapkinSprite, "Napkin_1_2-ipad.png", {172, 290}, scaleMin, scaleMin, 3, true},
-      {&Eat::boyNapkinSprite, "Napkin_2_2-ipad.png", {825, 305}, scaleMin, scaleMin, 3, true},
-      {&Eat::napkinBoxSprite, "Box_1_1-ipad.png", {520, 355}, scaleMin, scaleMin, 3, true},
-      {&Eat::paperNapkinSprite, "Paper_Napkin_1_1-ipad.png", {520, 355}, scaleMin, scaleMin, 3, false},
-      {&Eat::girlBottleSprite, "Milk_Bottle_1_1-ipad.png", {370, 350}, scaleMin, scaleMin, 3, true},
-      {&Eat::boyBottleSprite, "Milk_Bottle_1_2-ipad.png", {650, 350}, scaleMin, scaleMin, 3, true},
-      {&Eat::girlBowlSprite, "Eating_Bowl_1_1-ipad.png", {380, 290}, scaleMin, scaleMin, 4, true},
-      {&Eat::boyBowlSprite, "Eating_Bowl_2_1-ipad.png", {590, 280}, scaleMin, scaleMin, 4, true},
-      {&Eat::girlSpoonSprite, "Spoon_1_2-ipad.png", {345, 320}, scaleMin, scaleMin, 5, true},
-      {&Eat::boySpoonSprite, "Spoon_2_1-ipad.png", {621, 310}, scaleMin, scaleMin, 5, true},
-      {&Eat::girlMouthTarget, "50_50.png", kGirlMouth, scaleMin, scaleMin, 3, false},
-      {&Eat::boyMouthTarget, "50_50.png", kBoyMouth, scaleMin, scaleMin, 3, false},
+      {&girlNapkinSprite, "Napkin_1_2-ipad.png", {172, 290}, scaleMin, scaleMin, 3, true},
+      {&boyNapkinSprite, "Napkin_2_2-ipad.png", {825, 305}, scaleMin, scaleMin, 3, true},
+      {&napkinBoxSprite, "Box_1_1-ipad.png", {520, 355}, scaleMin, scaleMin, 3, true},
+      {&paperNapkinSprite, "Paper_Napkin_1_1-ipad.png", {520, 355}, scaleMin, scaleMin, 3, false},
+      {&girlBottleSprite, "Milk_Bottle_1_1-ipad.png", {370, 350}, scaleMin, scaleMin, 3, true},
+      {&boyBottleSprite, "Milk_Bottle_1_2-ipad.png", {650, 350}, scaleMin, scaleMin, 3, true},
+      {&girlBowlSprite, "Eating_Bowl_1_1-ipad.png", {380, 290}, scaleMin, scaleMin, 4, true},
+      {&boyBowlSprite, "Eating_Bowl_2_1-ipad.png", {590, 280}, scaleMin, scaleMin, 4, true},
+      {&girlSpoonSprite, "Spoon_1_2-ipad.png", {345, 320}, scaleMin, scaleMin, 5, true},
+      {&boySpoonSprite, "Spoon_2_1-ipad.png", {621, 310}, scaleMin, scaleMin, 5, true},
+      {&girlMouthTarget, "50_50.png", kGirlMouth, scaleMin, scaleMin, 3, false},
+      {&boyMouthTarget, "50_50.png", kBoyMouth, scaleMin, scaleMin, 3, false},
   };
-  for (const SpriteRow& row : items)
-    this->*row.field = addSprite(row.picture, row.design, row.scaleX, row.scaleY, row.z, row.shown);
+  addSprites(items);
 
   pulse(girlNapkinSprite);
   girlSpoonHome = girlSpoonSprite->getPosition();

@@ -13,19 +13,13 @@ bool Lose::init() {
 
   // The layout, in the order the nodes are made.
   backgroundSprite = addBackground("Pg_8_BG_1_1-ipad.jpg");  // window centre, scaleX by scaleY
-  struct SpriteRow {
-    Sprite* Lose::*field;
-    const char* picture;
-    Vec2 design;
-    int z;  // the twins (10) lie above the beds; the beds, added after the background, above it
-  };
   const SpriteRow sprites[] = {
-      {&Lose::sleepingGirlSprite, "Sleeaping_Girls_1_1-ipad.png", {325, 330}, 10},
-      {&Lose::sleepingBoySprite, "Sleeping_Boy_1_1-ipad.png", {700, 330}, 10},
-      {&Lose::leftBedSprite, "Bed_1_1-ipad.png", {280, 190}, 0},
-      {&Lose::rightBedSprite, "Bed_2_1-ipad.png", {640, 190}, 0},
+      {&sleepingGirlSprite, "Sleeaping_Girls_1_1-ipad.png", {325, 330}, scaleMin, scaleMin, 10},
+      {&sleepingBoySprite, "Sleeping_Boy_1_1-ipad.png", {700, 330}, scaleMin, scaleMin, 10},
+      {&leftBedSprite, "Bed_1_1-ipad.png", {280, 190}, scaleMin, scaleMin, 0},
+      {&rightBedSprite, "Bed_2_1-ipad.png", {640, 190}, scaleMin, scaleMin, 0},
   };
-  for (const SpriteRow& row : sprites) this->*row.field = addSprite(row.picture, row.design, scaleMin, row.z);
+  addSprites(sprites);
 
   struct ButtonRow {
     MenuItemImage* Lose::*field;

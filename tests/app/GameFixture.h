@@ -231,3 +231,15 @@ inline std::vector<std::string> soundsAndHostCalls(const std::vector<nlohmann::j
   }
   return out;
 }
+
+// The first child of `parent` showing `picture`, or null.
+inline engine::Node* childShowing(engine::Node* parent, const std::string& picture) {
+  for (engine::Node* child : parent->getChildren())
+    if (child->getPictureName() == picture) return child;
+  return nullptr;
+}
+
+// A node's box in world (window) space.
+inline engine::Rect worldBox(engine::Node* node) {
+  return node->getParent()->getNodeToWorldTransform().applyToRect(node->getBoundingBox());
+}

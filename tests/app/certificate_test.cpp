@@ -19,14 +19,6 @@ using engine::Node;
 using engine::Rect;
 using engine::Vec2;
 
-Node* childShowing(Node* parent, const std::string& picture) {
-  for (Node* child : parent->getChildren())
-    if (child->getPictureName() == picture) return child;
-  return nullptr;
-}
-
-Rect worldBox(Node* node) { return node->getParent()->getNodeToWorldTransform().applyToRect(node->getBoundingBox()); }
-
 using Paint = std::function<void(int x, int y, uint8_t* rgba)>;
 
 // Writes a PNG of the given size whose pixels `paint` chooses (y counted from the top).

@@ -20,14 +20,6 @@ using engine::Node;
 using engine::Rect;
 using engine::Vec2;
 
-Node* childShowing(Node* parent, const std::string& picture) {
-  for (Node* child : parent->getChildren())
-    if (child->getPictureName() == picture) return child;
-  return nullptr;
-}
-
-Rect worldBox(Node* node) { return node->getParent()->getNodeToWorldTransform().applyToRect(node->getBoundingBox()); }
-
 // World boxes of every button in the running scene, grown by `margin` points.
 std::vector<Rect> buttonBoxes(Node* node, float margin, std::vector<Rect> out = {}) {
   for (Node* child : node->getChildren()) {

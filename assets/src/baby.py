@@ -48,6 +48,17 @@ def eye(doc, x, y, r, kind, look, sw, who):
     if kind == "happy":      # closed, smiling: an upward arch
         return path("M%s %s Q%s %s %s %s" % tuple(f(v) for v in (x - r * 0.14, y + r * 0.05, x, y - r * 0.14,
                                                                   x + r * 0.14, y + r * 0.05)), sw=sw * 1.3)
+    if kind == "drowsy":     # drifting off: heavy lids almost shut, a soft crease above
+        d = "M%s %s Q%s %s %s %s" % tuple(f(v) for v in (x - r * 0.15, y + r * 0.02, x, y + r * 0.11,
+                                                         x + r * 0.15, y + r * 0.02))
+        crease = "M%s %s Q%s %s %s %s" % tuple(f(v) for v in (x - r * 0.12, y - r * 0.07, x, y - r * 0.12,
+                                                              x + r * 0.12, y - r * 0.07))
+        out = path(d, sw=sw * 1.2) + path(crease, stroke=SKIN_SHADE, sw=sw * 0.9)
+        if who == "girl":
+            for t in (-0.1, 0.0, 0.1):
+                out += path("M%s %s l%s %s" % (f(x + t * r * 1.1), f(y + r * 0.09 - abs(t) * r * 0.2),
+                                                f(t * r * 0.3), f(r * 0.07)), sw=sw * 0.8)
+        return out
     if kind in ("sleep", "closed"):   # closed, relaxed: a downward curve with lashes
         d = "M%s %s Q%s %s %s %s" % tuple(f(v) for v in (x - r * 0.15, y, x, y + r * 0.12, x + r * 0.15, y))
         out = path(d, sw=sw * 1.2)

@@ -459,46 +459,88 @@ def play_frame(doc, who, anim, i, n):
     doc.add(g([shadow, baby(doc, who, pose)], transform=tr(doc.w / 2 + ox, doc.h / 2 + oy)))
 
 
-# ---- bedtime (picture 300 x 200; girl at (250,330), boy at (590,330)) -------------------------
+# ---- bedtime (picture 300 x 200; girl at (250,330), boy at (590,330)) -------------------
+# The same four pictures are the bedtime scene's falling-asleep run and the photo's
+# "twins asleep", so even the first frame is a baby tucked in with her eyes shut.
+# Registration: head on the pillow at the left (the headboard end), the blanket over
+# the body to the right, its lower edge at local y ~100 so it covers the mattress top
+# in both scenes.
 
-def sleep_frame(doc, who, i):
-    """Lying on a pillow under a blanket: awake, yawning, eyes closing, asleep."""
-    cx, cy = doc.w / 2, doc.h / 2
-    p = []
-    pil = doc.lin([(0, WHITE), (1, "#e8eefa")])
-    p.append(blob([(-140, -20), (-120, -52), (-60, -58), (-30, -40), (-34, 10), (-70, 30), (-130, 24)], pil, sw=3))
-    eyes = ("open", "half", "closed", "sleep")[i]
-    mouth = ("smile", "yawn", "flat", "smile")[i]
-    tilt = (-10, -18, -14, -16)[i]
-    hx, hy = -82, -12 + (0, -2, 2, 4)[i]
-    p.append(head(doc, who, hx, hy, 46, eyes, mouth, tilt, look=(0.5, -0.2)))
+SLEEP_FRAMES = (
+    # eyes, mouth, head tilt, head drop, blanket rise, hands
+    ("drowsy", "smile", -24, 0, 0, "cuff"),      # tucked in, drifting off
+    ("sleep", "yawn", -18, -2, 2, "yawn"),       # a big yawn, a fist beside the mouth
+    ("sleep", "smile", -32, 1, 3, "snuggle"),    # snuggles into the pillow, blanket pulled up
+    ("sleep", "smile", -28, 2, 1, "tucked"),     # fast asleep
+)
+
+
+def sleep_blanket(doc, who, rise):
+    """The blanket over the lying body, up to the chin, with the sheet turned down over it."""
     col, deep = outfit_colours(who)
-    bl = doc.lin([(0, mix(col, "#ffffff", 0.5)), (1, col)])
-    # blanket over the body; it breathes a little in sleep
-    lift = (0, 2, 4, 6)[i]
-    top = [(-50, 26), (-20, 12 - lift), (30, 4 - lift), (80, 10 - lift), (114, 30)]
-    d = "M-60 40 " + " ".join("Q%s %s %s %s" % (x - 20, y - 8, x, y) for x, y in top) + \
-        " Q128 64 118 98 Q30 106 -60 98 Q-76 70 -60 40 Z"
-    p.append(path(d, fill=bl, sw=3))
-    for k, (x, y) in enumerate([(0, 50), (50, 42), (92, 56), (20, 80), (70, 82)]):
+    bl = doc.lin([(0, mix(col, "#ffffff", 0.55)), (1, col)])
+    y0 = sleep_edge(rise)
+    # a low hump from the chin (left) over the tummy to the toes (right)
+    top = [(-136, y0 + 4), (-100, y0 + 1), (-60, y0 - 1), (-20, y0 - 7), (22, y0 - 13), (62, y0 - 13),
+           (94, y0 - 7), (116, y0 + 4), (128, y0 + 28)]
+    body = top + [(128, 68), (120, 94), (40, 97), (-60, 97), (-134, 94), (-142, 60)]
+    p = [path(smooth(body), fill=bl, sw=3)]
+    p.append(path(smooth([(92, y0 + 3), (112, y0 + 15), (118, y0 + 40)], closed=False), stroke=WHITE, sw=5,
+                  opacity=0.5))
+    for (x, y) in [(-96, 72), (-40, 64), (12, 54), (64, 52), (104, 60), (-68, 86), (-12, 84), (40, 82), (90, 82)]:
         p.append(heart(x, y, 7, deep, sw=1.5, opacity=0.8) if who == GIRL else
                  soft_star(doc, x, y, 8, fill=deep, sw=1.5))
-    p.append(path("M-58 40 Q30 30 116 36", stroke=WHITE, sw=6, opacity=0.7))
-    # arms over the blanket edge: out and waving when awake, tucked in when asleep
-    if i == 0:
-        p.append(limb([(-30, 30), (-10, 6), (10, -22)], 17, SKIN, sw=2.7))
-        p.append(circle(10, -22, 10, SKIN, sw=2.7))
-    elif i == 1:
-        p.append(limb([(-30, 30), (-48, 10), (-66, 10)], 17, SKIN, sw=2.7))   # hand to the yawning mouth
-        p.append(circle(-66, 10, 10, SKIN, sw=2.7))
-    else:
-        p.append(limb([(-30, 34), (-5, 32), (18, 30)], 17, SKIN, sw=2.7))
-        p.append(circle(18, 30, 10, SKIN, sw=2.7))
-    if i >= 2:
-        for k, (zx, zy, zs) in enumerate([(-40, -60, 9), (-20, -78, 12), (4, -96, 15)][: (1 if i == 2 else 3)]):
-            p.append(path("M%s %s l%s 0 l%s %s l%s 0" % (zx, zy, zs, -zs, zs, zs), stroke="#8c7ae6", sw=3.5))
-    if i == 1:
-        p.append(path("M-120 -70 q6 -8 12 0 q6 8 12 0", stroke=LILAC_DEEP, sw=3, opacity=0.8))
+    # the turned-down sheet under the chin, following the blanket's edge
+    upper = [(-138, y0 + 3), (-100, y0), (-60, y0 - 2), (-20, y0 - 8), (14, y0 - 13)]
+    lower = [(20, y0 + 1), (-20, y0 + 7), (-60, y0 + 13), (-100, y0 + 15), (-140, y0 + 18)]
+    p.append(path(smooth(upper + lower), fill=doc.lin([(0, WHITE), (1, "#eceffd")]), sw=2.5))
+    p.append(path(smooth([(-130, y0 + 10), (-60, y0 + 5), (8, y0 - 5)], closed=False), stroke=deep, sw=2,
+                  opacity=0.6, stroke_dasharray="2 6"))
+    return p
+
+
+def sleep_edge(rise):
+    """Local y of the blanket's edge under the chin."""
+    return 24 - rise
+
+
+def sleep_hand(x, y, r=9.5):
+    return circle(x, y, r, SKIN, sw=2.7) + path("M%s %s q3 -3 6 0" % (x - 3, y + 1), stroke=SKIN_SHADE, sw=1.8)
+
+
+def sleep_frame(doc, who, i):
+    """Tucked in and drifting off, a yawn, a snuggle, fast asleep."""
+    eyes, mouth, tilt, drop, rise, hands = SLEEP_FRAMES[i]
+    cx, cy = doc.w / 2, doc.h / 2
+    p = []
+    # a big soft pillow at the headboard end, with a dent where the head rests
+    pil = doc.lin([(0, WHITE), (1, "#e6e9fa")])
+    p.append(blob([(-146, -24), (-136, -58), (-84, -66), (-30, -58), (-14, -26), (-22, 22), (-76, 32),
+                   (-138, 26)], pil, sw=3))
+    p.append(path("M-132 -44 Q-120 -56 -100 -58", stroke=WHITE, sw=5, opacity=0.9))
+    p.append(ellipse(-82, 6 + drop, 40, 18, "#c9c4ea", sw=0, opacity=0.35))
+    hx, hy = -84, -12 + drop
+    p.append(head(doc, who, hx, hy, 45, eyes, mouth, tilt, look=(0, 0)))
+    p.extend(sleep_blanket(doc, who, rise))
+    y0 = sleep_edge(rise)
+    if hands == "cuff":            # both hands resting on the turned-down sheet
+        p.append(sleep_hand(-34, y0 + 2))
+        p.append(sleep_hand(-12, y0 - 2))
+    elif hands == "yawn":          # a little fist beside the yawning mouth
+        p.append(limb([(-24, y0 + 6), (-36, y0 - 6), (-44, y0 - 16)], 15, SKIN, sw=2.7))
+        p.append(sleep_hand(-44, y0 - 16))
+        p.append(sleep_hand(-10, y0 - 1))
+        p.append(path("M-22 -40 q6 -8 12 0 q6 8 12 0 M-14 -56 q5 -6 10 0 q5 6 10 0", stroke=LILAC_DEEP, sw=3, opacity=0.8))
+    elif hands == "snuggle":       # hugging the blanket up to the cheek
+        p.append(sleep_hand(-44, y0 - 2))
+        p.append(sleep_hand(-26, y0 + 1))
+        p.append(heart(-10, -60, 7, PINK_DEEP if who == GIRL else BLUE_DEEP, sw=2, opacity=0.8))
+    else:                          # fast asleep: one hand out on the sheet
+        p.append(sleep_hand(-30, y0 + 3))
+    if i == 3:                     # a small z drifting up
+        for (zx, zy, zs, op) in ((-18, -52, 10, 0.75), (0, -74, 14, 1.0)):
+            z = "M%s %s l%s 0 l%s %s l%s 0" % (zx, zy, zs, -zs, zs, zs)
+            p.append(g([path(z, stroke=WHITE, sw=7), path(z, stroke="#8c7ae6", sw=3.5)], opacity=op))
     doc.add(g(p, transform=tr(cx, cy)))
 
 

@@ -157,37 +157,50 @@ def share_button(doc, kind):
     round_button(doc, light, deep, icon)
 
 
+# The certificate's button row (design y 60, 110 points tall) reaches up to CERT_CLEAR
+# pixels above the frame picture's bottom edge (the frame is shown 1.1 times taller than
+# the buttons' scale, on any window wider than 4:3); everything the frame draws stays
+# above that line so the buttons sit below the frame, not over it.
+CERT_CLEAR = 26
+
+
 def certificate_frame(doc, photo_w=637, photo_h=435):
-    """A board around the photo: ribbon border, a rosette, stars, a bottle and a rattle.
+    """A board around the photo: a pastel rim with bead strings top and bottom, a gold mat,
+    side panels with a rosette, stars, a rattle and a heart.
 
     The photo (drawn on top) covers the middle photo_w x photo_h.
     """
     w, h = doc.w, doc.h
-    board = doc.lin([(0, "#fffaf0"), (1, "#ffe8f2")])
-    doc.add(rect(8, 8, w - 16, h - 16, doc.lin([(0, "#ffd0e4"), (1, "#c8b8ff")]), rx=46, sw=6),
-            rect(26, 26, w - 52, h - 52, board, rx=34, sw=4))
-    # scalloped ribbon border
-    for x in range(60, w - 40, 40):
-        doc.add(circle(x, 26, 10, "#ffb3d1" if (x // 40) % 2 else "#b3dcff", sw=3))
-        doc.add(circle(x, h - 26, 10, "#b3dcff" if (x // 40) % 2 else "#ffb3d1", sw=3))
     px, py = (w - photo_w) / 2, (h - photo_h) / 2
-    doc.add(rect(px - 14, py - 14, photo_w + 28, photo_h + 28, doc.lin([(0, GOLD), (1, GOLD_DEEP)]), rx=18, sw=4),
+    bottom = h - CERT_CLEAR - 8          # the rim's lower edge; its outline ends 3 px lower
+    top = h - bottom                     # the same margin at the top, so the photo sits in the middle
+    board = doc.lin([(0, "#fffaf0"), (1, "#ffe8f2")])
+    doc.add(rect(8, top, w - 16, bottom - top, doc.lin([(0, "#ffd0e4"), (1, "#c8b8ff")]), rx=46, sw=6),
+            rect(26, top + 10, w - 52, bottom - top - 20, board, rx=34, sw=4))
+    # the gold mat and a white line round the photo
+    doc.add(rect(px - 14, py - 12, photo_w + 28, photo_h + 24, doc.lin([(0, GOLD), (1, GOLD_DEEP)]), rx=18, sw=4),
             rect(px - 4, py - 4, photo_w + 8, photo_h + 8, WHITE, rx=8, sw=3))
-    # side panels: a rosette on the left, a bottle and a rattle on the right, stars everywhere
+    # bead strings along the top and the bottom edge, over the mat's edge
+    for y, first in ((top + 9, "#ffb3d1"), (bottom - 9, "#b3dcff")):
+        doc.add(path("M56 %s L%s %s" % (y, w - 56, y), stroke=OUT_SOFT, sw=2, opacity=0.7))
+        for x in range(60, w - 40, 36):
+            col = first if (x // 36) % 2 else ("#b3dcff" if first == "#ffb3d1" else "#ffb3d1")
+            doc.add(circle(x, y, 8, col, sw=2.5), circle(x - 2.5, y - 2.5, 2.2, WHITE, sw=0, opacity=0.8))
+    # side panels: a rosette on the left, a rattle and a heart on the right, stars in the corners
     lx, rx_ = px / 2 + 6, w - px / 2 - 6
+    cy = h / 2
     doc.add(path("M%s %s L%s %s L%s %s Z M%s %s L%s %s L%s %s Z" % (
-        lx - 22, 270, lx - 34, 350, lx - 8, 334, lx + 22, 270, lx + 34, 350, lx + 8, 334), fill="#7fc2f5", sw=3))
-    doc.add(path(smooth([pt(lx, 250, 48 if k % 2 == 0 else 40, k * 22.5) for k in range(16)]),
+        lx - 22, cy, lx - 34, cy + 80, lx - 8, cy + 64, lx + 22, cy, lx + 34, cy + 80, lx + 8, cy + 64),
+        fill="#7fc2f5", sw=3))
+    doc.add(path(smooth([pt(lx, cy - 20, 48 if k % 2 == 0 else 40, k * 22.5) for k in range(16)]),
                  fill=doc.rad([(0, "#ffe6f2"), (1, PINK_DEEP)]), sw=4),
-            circle(lx, 250, 30, doc.rad([(0, "#fff6c0"), (1, GOLD)]), sw=3.5),
-            soft_star(doc, lx, 250, 20, fill=WHITE, sw=3))
-    for (x, y, r) in ((lx, 110, 16), (lx, 430, 14), (rx_, 110, 16), (rx_, 430, 14), (w / 2, 20, 0)):
-        if r:
-            doc.add(soft_star(doc, x, y, r, sw=3))
-    from props import milk_bottle
+            circle(lx, cy - 20, 30, doc.rad([(0, "#fff6c0"), (1, GOLD)]), sw=3.5),
+            soft_star(doc, lx, cy - 20, 20, fill=WHITE, sw=3))
+    for (x, y, r) in ((lx, top + 70, 16), (lx, bottom - 62, 14), (rx_, top + 70, 16), (rx_, bottom - 62, 14)):
+        doc.add(soft_star(doc, x, y, r, sw=3))
     from toys import rattle
-    doc.add(g(rattle(doc, 0, 0, 0.9), transform=tr(rx_, 230, 15)))
-    doc.add(heart(rx_, 330, 16, "#ff8fbe", sw=3))
+    doc.add(g(rattle(doc, 0, 0, 0.9), transform=tr(rx_, cy - 40, 15)))
+    doc.add(heart(rx_, cy + 60, 16, "#ff8fbe", sw=3))
 
 
 def photo_placeholder(doc):
@@ -200,21 +213,37 @@ def photo_placeholder(doc):
                circle(0, 6, 40, "#bfe2ff", sw=6), circle(-12, -6, 10, WHITE, sw=0)], transform=tr(w / 2, h / 2)))
 
 
+# The photo area is shown stretched: 0.91 x by 0.84 y of the window's scales, which on a
+# 1136 x 640 window is about 1.44 times wider than tall, and 1.08 on a 4:3 one. Round
+# things in the placeholder are drawn this much narrower so they look round on most windows.
+PHOTO_SQUEEZE = 0.85
+
+
+def squeezed(content, cx):
+    """Content drawn PHOTO_SQUEEZE times narrower about the vertical line x = cx."""
+    return g(content, transform="translate(%s 0) scale(%s 1) translate(%s 0)" % (f(float(cx)), f(PHOTO_SQUEEZE),
+                                                                                 f(float(-cx))))
+
+
 def photo_missing(doc):
-    """Friendly stand-in when the photo cannot be read: the twins asleep under the moon."""
+    """Friendly stand-in when the photo cannot be read: the twins asleep on a cloud under the moon."""
     from baby import head
     w, h = doc.w, doc.h
     doc.add(rect(0, 0, w, h, doc.lin([(0, "#cfc4ff"), (1, "#ffe0ef")]), sw=0))
     for i in range(18):
         x = (i * 137) % (w - 40) + 20
         y = (i * 71) % (h // 2) + 20
-        doc.add(soft_star(doc, x, y, 6 + (i % 3) * 3, sw=2))
-    doc.add(moon(w - 140, 120, 60, doc.rad([(0, "#fffbe0"), (1, LEMON_DEEP)]), sw=4))
-    doc.add(cloud(w / 2, h - 120, 2.4))
-    doc.add(head(doc, "girl", w / 2 - 90, h - 190, 70, "sleep", "smile", -14),
-            head(doc, "boy", w / 2 + 90, h - 190, 70, "sleep", "smile", 14))
-    for k, (zx, zy, zs) in enumerate([(w / 2 + 170, h - 290, 16), (w / 2 + 200, h - 330, 22)]):
-        doc.add(path("M%s %s l%s 0 l%s %s l%s 0" % (zx, zy, zs, -zs, zs, zs), stroke="#8c7ae6", sw=5))
+        doc.add(squeezed(soft_star(doc, x, y, 6 + (i % 3) * 3, sw=2), x))
+    doc.add(squeezed(moon(w - 140, 120, 60, doc.rad([(0, "#fffbe0"), (1, LEMON_DEEP)]), sw=4), w - 140))
+    c = w / 2
+    twins = [cloud(c, h - 120, 2.4),
+             head(doc, "girl", c - 90, h - 190, 70, "sleep", "smile", -14),
+             head(doc, "boy", c + 90, h - 190, 70, "sleep", "smile", 14),
+             heart(c, h - 290, 16, "#ff8fbe", sw=3)]
+    for zx, zy, zs in ((c + 170, h - 290, 16), (c + 200, h - 330, 22)):
+        z = "M%s %s l%s 0 l%s %s l%s 0" % (zx, zy, zs, -zs, zs, zs)
+        twins.append(path(z, stroke=WHITE, sw=9) + path(z, stroke="#8c7ae6", sw=5))
+    doc.add(squeezed(twins, c))
 
 
 def cloud(x, y, s=1.0):

@@ -24,7 +24,8 @@
 //
 // Run (from the build folder; see docs/performance.md):
 //   SDL_VIDEODRIVER=dummy bench/game_bench all [--size 1024x768] [--walks 100]
-//                         [--json results/FILE.json] [--drop-unused]
+//                         [--every 4] [--json results/FILE.json] [--drop-unused]
+//   SDL_VIDEODRIVER=offscreen bench/game_bench frames --window   (OpenGL through Mesa)
 // One mode per run for memory figures (peak resident memory is per process).
 #include <SDL.h>
 #include <SDL_image.h>
@@ -59,6 +60,8 @@
 #include "engine/Headless.h"
 #include "engine/JavaVM.h"
 #include "engine/Log.h"
+#include "engine/Png.h"
+#include "engine/RenderTexture.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/SceneRunner.h"
@@ -90,6 +93,7 @@ struct Batch {
 namespace {
 bool recording = false;
 std::vector<Batch> recorded;
+bool windowed = false;  // --window: a real window's renderer (OpenGL under `offscreen` or X)
 }  // namespace
 
 // Every SDL_RenderGeometry of the engine comes through here (-Wl,--wrap); while
@@ -130,6 +134,7 @@ void replay(SDL_Renderer* renderer, const std::vector<Batch>& batches) {
                               b.indices.empty() ? nullptr : b.indices.data(), static_cast<int>(b.indices.size()));
   }
   SDL_RenderFlush(renderer);
+  if (windowed) SDL_RenderPresent(renderer);
 }
 
 bool drawsOffScreen(const std::vector<Batch>& batches) {
@@ -198,7 +203,7 @@ struct Game {
   int width, height;
 
   Game(int w, int h) : width(w), height(h) {
-    engine::setHeadless(true);
+    engine::setHeadless(!windowed);
     engine::setLogToStderr(false);
     writable = fs::temp_directory_path() / ("twinday-bench-" + std::to_string(::getpid()));
     fs::remove_all(writable);
@@ -211,11 +216,12 @@ struct Game {
     engine::setJavaVM(nullptr);
     view = std::make_unique<engine::Renderer>();
     engine::RendererDef def;
-    def.headless = true;
+    def.headless = !windowed;
+    def.resizable = false;
     def.width = w;
     def.height = h;
     if (!view->init(def)) {
-      std::fprintf(stderr, "game_bench: no headless renderer\n");
+      std::fprintf(stderr, "game_bench: no renderer\n");
       std::exit(1);
     }
     auto& runner = engine::SceneRunner::getInstance();
@@ -273,12 +279,13 @@ double engineDraw(engine::Renderer& renderer) {
     s->visit(renderer, engine::AffineTransform::identity());
   renderer.flush();
   SDL_RenderFlush(renderer.getSDLRenderer());
+  if (windowed) renderer.present();
   return msSince(start);
 }
 
 // ── frames ────────────────────────────────────────────────────────────────────
 
-json benchFrames(int width, int height) {
+json benchFrames(int width, int height, int every) {
   Game game(width, height);
   engine::Renderer& renderer = *game.view;
   auto& runner = engine::SceneRunner::getInstance();
@@ -286,12 +293,17 @@ json benchFrames(int width, int height) {
     double busiestRaw = -1, busiestStep = 0, engineBest = 0, rawBest = 0, at = 0;
     size_t triangles = 0, batches = 0;
     double stepSum = 0, rawSum = 0;
+    double worstStep = 0, worstAt = 0, worstRaw = 0;  // the slowest step (lazy decoding shows here)
     long frames = 0;
   };
   std::map<std::string, PerScene> scenes;
   std::vector<std::string> order;
   std::vector<Batch> frameBatches;
+  long frameNumber = 0;
   auto frame = [&]() {
+    // Only every `every`-th frame is drawn and compared; the others run their timers
+    // and actions undrawn, as headless runs do.
+    if (frameNumber++ % every != 0) return runner.step();
     recorded.clear();
     recording = true;
     runner.requestDraw();
@@ -310,6 +322,11 @@ json benchFrames(int width, int height) {
     s.stepSum += stepMs;
     s.rawSum += rawMs;
     ++s.frames;
+    if (stepMs > s.worstStep) {
+      s.worstStep = stepMs;
+      s.worstAt = runner.getTotalTime();
+      s.worstRaw = rawMs;
+    }
     if (rawMs > s.busiestRaw) {
       // A new busiest frame: draw it five more times each way, alternating.
       s.busiestRaw = rawMs;
@@ -333,21 +350,25 @@ json benchFrames(int width, int height) {
   engine::Automation automation(frame);
   walk(automation, wholeDay());
   json out = json::array();
-  std::printf("\nFrames, %d x %d, software renderer: busiest frame of each scene (best of 5, draw only),\n"
-              "and every frame of the scene summed (engine step incl. timers and actions vs raw replay)\n",
-              width, height);
-  std::printf("  %-12s %8s %9s %9s %7s %7s | %9s %9s %7s\n", "scene", "at (s)", "engine", "raw SDL", "ratio",
-              "tris", "sum eng", "sum raw", "ratio");
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer.getSDLRenderer(), &info);
+  std::printf("\nFrames, %d x %d, renderer %s: busiest frame of each scene (best of 5, draw only),\n"
+              "and every %s frame of the scene summed (engine step incl. timers and actions vs raw replay)\n",
+              width, height, info.name, every == 1 ? "" : (std::to_string(every) + "th").c_str());
+  std::printf("  %-12s %8s %9s %9s %7s %7s | %9s %9s %7s | %s\n", "scene", "at (s)", "engine", "raw SDL", "ratio",
+              "tris", "sum eng", "sum raw", "ratio", "slowest step (at s; its raw replay)");
   for (const std::string& name : order) {
     const PerScene& s = scenes[name];
     double ratio = s.engineBest / s.rawBest, sumRatio = s.stepSum / s.rawSum;
-    std::printf("  %-12s %8.2f %7.2fms %7.2fms %7.3f %7zu | %7.0fms %7.0fms %7.3f  (goal <= 1.3: %s)\n", name.c_str(),
-                s.at, s.engineBest, s.rawBest, ratio, s.triangles, s.stepSum, s.rawSum, sumRatio,
-                ratio <= 1.3 && sumRatio <= 1.3 ? "ok" : "OVER");
-    out.push_back({{"scene", name}, {"busiest_at_s", s.at}, {"engine_draw_ms", s.engineBest},
+    std::printf("  %-12s %8.2f %7.2fms %7.2fms %7.3f %7zu | %7.0fms %7.0fms %7.3f | %6.1fms (%.2f; %.1fms)  (goal <= 1.3: %s)\n",
+                name.c_str(), s.at, s.engineBest, s.rawBest, ratio, s.triangles, s.stepSum, s.rawSum, sumRatio,
+                s.worstStep, s.worstAt, s.worstRaw, ratio <= 1.3 && sumRatio <= 1.3 ? "ok" : "OVER");
+    out.push_back({{"scene", name}, {"renderer", info.name}, {"busiest_at_s", s.at}, {"engine_draw_ms", s.engineBest},
                    {"raw_sdl_ms", s.rawBest}, {"ratio", ratio}, {"engine_step_ms_at_busiest", s.busiestStep},
                    {"triangles", s.triangles}, {"batches", s.batches}, {"frames", s.frames},
-                   {"engine_step_sum_ms", s.stepSum}, {"raw_sum_ms", s.rawSum}, {"sum_ratio", sumRatio}});
+                   {"engine_step_sum_ms", s.stepSum}, {"raw_sum_ms", s.rawSum}, {"sum_ratio", sumRatio},
+                   {"slowest_step_ms", s.worstStep}, {"slowest_step_at_s", s.worstAt},
+                   {"slowest_step_raw_ms", s.worstRaw}});
   }
   return out;
 }
@@ -410,6 +431,21 @@ double decodeAlone(const std::vector<std::string>& names, unsigned threads) {
   return msSince(start);
 }
 
+// Every picture the manifest lists for a scene (all it may show over its activity).
+std::vector<std::string> manifestPictures(const std::string& scene) {
+  std::vector<std::string> out;
+  std::ifstream in(std::string(TWINDAY_SOURCE_DIR) + "/assets/manifest.tsv");
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> fields;
+    std::stringstream split(line);
+    for (std::string f; std::getline(split, f, '\t');) fields.push_back(f);
+    if (fields.size() > 4 && fields[1] == "picture" && ("," + fields[4] + ",").find("," + scene + ",") != std::string::npos)
+      out.push_back(fields[0]);
+  }
+  return out;
+}
+
 json benchSwitch(int width, int height, bool withPreload) {
   Game game(width, height);
   auto& cache = engine::TextureCache::getInstance();
@@ -419,8 +455,8 @@ json benchSwitch(int width, int height, bool withPreload) {
   json out = json::array();
   std::printf("\nScene switch, %d x %d (build + entering frame, not drawn; best of 3), %u cores usable\n", width,
               height, cores);
-  std::printf("  %-12s %5s %8s %8s %9s %9s %9s %7s %9s %8s\n", "scene", "pics", "MB", "warm", "cold", "decode1",
-              "decodeN", "c/d1", "preload", "p/d1");
+  std::printf("  %-12s %5s %8s %8s %9s %9s %9s %7s %9s %8s   (all: decode1 / decodeN)\n", "scene", "pics", "MB",
+              "warm", "cold", "decode1", "decodeN", "c/d1", "preload", "p/d1");
   for (const SceneEntry& scene : kDay) {
     double cold = 1e30, warm = 1e30, alone = 1e30, parallel = 1e30, preloaded = 1e30;
     std::vector<std::string> names;
@@ -452,16 +488,23 @@ json benchSwitch(int width, int height, bool withPreload) {
       }
 #endif
     }
+    // All the scene's pictures (its whole activity), decoded alone: what preloading
+    // them all at the switch would cost.
+    std::vector<std::string> all = manifestPictures(scene.name);
+    double allAlone = decodeAlone(all, 1), allParallel = std::min(decodeAlone(all, cores), decodeAlone(all, cores));
     bool hasPreload = preloaded < 1e29;
     std::printf("  %-12s %5zu %8.1f %6.2fms %7.1fms %7.1fms %7.1fms %7.2f", scene.name, names.size(),
                 bytes / 1048576.0, warm, cold, alone, parallel, cold / alone);
     if (hasPreload)
       std::printf(" %7.1fms %8.2f", preloaded, preloaded / alone);
-    std::printf("  (warm <= 16.7: %s, cold <= 1.2 x decode: %s)\n", warm <= 16.7 ? "ok" : "OVER",
-                (hasPreload ? preloaded : cold) / alone <= 1.2 ? "ok" : "OVER");
+    std::printf("  (warm <= 16.7: %s, cold <= 1.2 x decode: %s); all %zu pictures: %.0f / %.0f ms\n",
+                warm <= 16.7 ? "ok" : "OVER", (hasPreload ? preloaded : cold) / alone <= 1.2 ? "ok" : "OVER",
+                all.size(), allAlone, allParallel);
     json row = {{"scene", scene.name}, {"pictures", names.size()},   {"decoded_bytes", bytes},
                 {"warm_ms", warm},     {"cold_ms", cold},            {"decode_alone_ms", alone},
-                {"decode_parallel_ms", parallel}, {"cores", cores}, {"cold_over_decode", cold / alone}};
+                {"decode_parallel_ms", parallel}, {"cores", cores}, {"cold_over_decode", cold / alone},
+                {"all_pictures", all.size()}, {"all_decode_alone_ms", allAlone},
+                {"all_decode_parallel_ms", allParallel}};
     if (hasPreload) {
       row["cold_with_preload_ms"] = preloaded;
       row["preload_over_decode"] = preloaded / alone;
@@ -490,6 +533,48 @@ json benchCapture(int width, int height) {
   frameMs.clear();
   automation.wait(0.5);
   double normal = median(frameMs);
+  std::vector<uint8_t> straightPixels;
+  // Where the time goes: the same steps as the camera, one at a time (best of 3).
+  double renderMs = 1e30, readMs = 1e30, straightMs = 1e30, encodeMs = 1e30, writeMs = 1e30;
+  {
+    engine::Renderer& renderer = *game.view;
+    engine::Scene* scene = runner.getRunningScene();
+    for (int round = 0; round < 3 && scene; ++round) {
+      auto t = Clock::now();
+      engine::RenderTexture* rt = engine::RenderTexture::create(width, height);
+      engine::RefPtr<engine::RenderTexture> keep(rt);
+      rt->begin();
+      scene->visit();
+      rt->end();
+      SDL_RenderFlush(renderer.getSDLRenderer());
+      renderMs = std::min(renderMs, msSince(t));
+      t = Clock::now();
+      std::vector<uint8_t>& pixels = straightPixels;
+      renderer.pushTarget(rt->getTexture()->getSDLTexture(), width, height);
+      renderer.readPixels(width, height, pixels);
+      renderer.popTarget();
+      readMs = std::min(readMs, msSince(t));
+      t = Clock::now();
+      for (size_t i = 0; i < pixels.size(); i += 4) {
+        unsigned a = pixels[i + 3];
+        if (a == 0 || a == 255) continue;
+        for (size_t c = i; c < i + 3; ++c)
+          pixels[c] = static_cast<uint8_t>(std::min(255u, (pixels[c] * 255u + a / 2) / a));
+      }
+      straightMs = std::min(straightMs, msSince(t));
+      t = Clock::now();
+      std::vector<uint8_t> png;
+      std::string error;
+      engine::encodePNG(pixels.data(), width, height, png, error);
+      encodeMs = std::min(encodeMs, msSince(t));
+      t = Clock::now();
+      engine::FileUtils::getInstance().writeFileAtomically(
+          (game.writable / "breakdown.png").string(),
+          std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+      writeMs = std::min(writeMs, msSince(t));
+      engine::drainAutoreleasePool();
+    }
+  }
   frameMs.clear();
   engine::Vec2 camera;
   if (!automation.findPicture("L_BT_Camera-ipad.png", 1, camera)) {
@@ -498,23 +583,17 @@ json benchCapture(int width, int height) {
   }
   automation.tap(camera);
   automation.step(6);
-  size_t worstIndex = std::max_element(frameMs.begin(), frameMs.end()) - frameMs.begin();
-  double worst = frameMs[worstIndex];
-  double missed = 0;
-  for (double ms : frameMs) missed = std::max(missed, ms - normal);
-  // The baseline: the saved pixels, encoded by libspng with the engine's settings.
+  // Press, release (the photo is taken and saved), and the frame after; the one after
+  // that runs the 0.05 s timer and builds the certificate (a scene switch, not counted).
+  double worst = *std::max_element(frameMs.begin(), frameMs.begin() + 3);
+  double missed = worst - normal;
+  // The baseline: the same pixels (the photo's, straight alpha), encoded by libspng
+  // with the engine's settings, to memory.
   fs::path saved = game.writable / "screeshot.png";
-  engine::Image image;
   double spngMs = 0, spngDefaultMs = 0;
   size_t spngBytes = 0;
-  if (!image.initWithFile(saved.string())) {
-    std::fprintf(stderr, "game_bench: the photo was not written\n");
-  } else {
-    SDL_Surface* s = image.getSurface();
-    std::vector<uint8_t> pixels(static_cast<size_t>(s->w) * s->h * 4);
-    for (int y = 0; y < s->h; ++y)
-      std::memcpy(&pixels[static_cast<size_t>(y) * s->w * 4], static_cast<uint8_t*>(s->pixels) + y * s->pitch,
-                  static_cast<size_t>(s->w) * 4);
+  {
+    std::vector<uint8_t>& pixels = straightPixels;
     auto encode = [&](bool fast) {
       auto start = Clock::now();
       spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
@@ -524,8 +603,8 @@ json benchCapture(int width, int height) {
         spng_set_option(ctx, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_NONE);
       }
       spng_ihdr ihdr{};
-      ihdr.width = s->w;
-      ihdr.height = s->h;
+      ihdr.width = width;
+      ihdr.height = height;
       ihdr.bit_depth = 8;
       ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
       spng_set_ihdr(ctx, &ihdr);
@@ -541,9 +620,15 @@ json benchCapture(int width, int height) {
     spngMs = std::min({encode(true), encode(true), encode(true)});
     spngDefaultMs = encode(false);
   }
+  double saveMs = readMs + straightMs + encodeMs + writeMs;
   double interval = 1000.0 / 60;
-  std::printf("\nCapture (the photo), %d x %d, software renderer\n", width, height);
-  std::printf("  normal frame %.1f ms; frames after the press:", normal);
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(game.view->getSDLRenderer(), &info);
+  std::printf("\nCapture (the photo), %d x %d, renderer %s\n", width, height, info.name);
+  std::printf("  steps (best of 3): draw into the render texture %.1f ms, read back %.1f ms, straight alpha %.1f ms,\n"
+              "  encode %.1f ms, atomic write %.1f ms; the save (all but the draw) %.1f ms = %.2f x libspng\n",
+              renderMs, readMs, straightMs, encodeMs, writeMs, saveMs, saveMs / std::max(spngMs, 1e-9));
+  std::printf("  normal frame %.1f ms; press, release, ... (the 4th switches to the certificate):", normal);
   for (double ms : frameMs) std::printf(" %.1f", ms);
   std::printf(" ms\n  capture frame %.1f ms: %.1f ms over a normal frame (%.1f intervals)\n", worst, missed,
               missed / interval);
@@ -553,6 +638,7 @@ json benchCapture(int width, int height) {
               missed / spngMs, missed / spngMs <= 1.2 ? "ok" : "OVER", missed <= interval ? "ok" : "OVER");
   return {{"width", width},
           {"height", height},
+          {"renderer", info.name},
           {"normal_frame_ms", normal},
           {"frames_after_press_ms", frameMs},
           {"capture_frame_ms", worst},
@@ -562,7 +648,11 @@ json benchCapture(int width, int height) {
           {"spng_direct_bytes", spngBytes},
           {"spng_defaults_ms", spngDefaultMs},
           {"file_bytes", fs::exists(saved) ? fs::file_size(saved) : 0},
-          {"ratio", missed / spngMs}};
+          {"ratio", missed / spngMs},
+          {"steps_ms", {{"draw_into_render_texture", renderMs}, {"read_back", readMs}, {"straight_alpha", straightMs},
+                        {"encode", encodeMs}, {"atomic_write", writeMs}}},
+          {"save_ms", saveMs},
+          {"save_over_spng", saveMs / spngMs}};
 }
 
 // ── memory ────────────────────────────────────────────────────────────────────
@@ -587,16 +677,41 @@ std::vector<std::pair<std::string, size_t>> sceneBytes() {
   return out;
 }
 
+// Decoded bytes of every picture a scene may show over its whole activity, from the
+// asset manifest (width × height × 4 of each picture listed for the scene); the
+// certificate also shows the photo, a window-sized picture.
+std::vector<std::pair<std::string, size_t>> manifestBytes(int width, int height) {
+  std::map<std::string, size_t> perScene;
+  std::ifstream in(std::string(TWINDAY_SOURCE_DIR) + "/assets/manifest.tsv");
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> fields;
+    std::stringstream split(line);
+    for (std::string f; std::getline(split, f, '\t');) fields.push_back(f);
+    if (fields.size() < 5 || fields[1] != "picture") continue;
+    size_t bytes = std::stoul(fields[2]) * std::stoul(fields[3]) * 4;
+    std::stringstream scenes(fields[4]);
+    for (std::string scene; std::getline(scenes, scene, ',');) perScene[scene] += bytes;
+  }
+  perScene["Certificate"] += static_cast<size_t>(width) * height * 4;
+  std::vector<std::pair<std::string, size_t>> out;
+  for (const SceneEntry& scene : kDay) out.push_back({scene.name, perScene[scene.name]});
+  return out;
+}
+
 json benchMemory(int width, int height, int walks, bool dropUnused) {
   double before = residentMB();
   Game game(width, height);
   auto& runner = engine::SceneRunner::getInstance();
-  auto bytes = sceneBytes();
+  auto atEntry = sceneBytes();
+  auto bytes = manifestBytes(width, height);
   size_t twoLargest = 0;
   for (size_t i = 0; i + 1 < bytes.size(); ++i) twoLargest = std::max(twoLargest, bytes[i].second + bytes[i + 1].second);
   std::string lastScene;
+  double cachePeakMB = 0;
   auto frame = [&]() {
     bool ok = runner.step();
+    cachePeakMB = std::max(cachePeakMB, engine::TextureCache::getInstance().getTextureBytes() / 1048576.0);
 #ifdef TWINDAY_HAVE_PRELOAD
     if (dropUnused) {
       std::string now = sceneName();
@@ -622,22 +737,26 @@ json benchMemory(int width, int height, int walks, bool dropUnused) {
   double limit = twoLargest / 1048576.0 + 50;
   std::printf("\nMemory, %d x %d, %d walks of the day (%.1f s)%s\n", width, height, walks, seconds,
               dropUnused ? ", unused pictures dropped at each switch" : "");
-  std::printf("  decoded MB per scene:");
+  std::printf("  decoded MB per scene, all its pictures (manifest):");
   for (auto& [name, b] : bytes) std::printf(" %s %.1f", name.c_str(), b / 1048576.0);
+  std::printf("\n  decoded MB per scene on entry (measured):");
+  for (auto& [name, b] : atEntry) std::printf(" %s %.1f", name.c_str(), b / 1048576.0);
   std::printf("\n  resident before the game %.1f MB, after launch %.1f MB\n", before, startMB);
   if (!rss.empty()) {
-    std::printf("  resident after walk 1: %.1f MB, 10: %.1f MB, %d: %.1f MB; texture cache %.1f MB\n", rss[0],
-                rss[std::min<size_t>(9, rss.size() - 1)], walks, rss.back(), cacheMB.back());
+    std::printf("  resident after walk 1: %.1f MB, 10: %.1f MB, %d: %.1f MB; texture cache %.1f MB (peak %.1f MB)\n",
+                rss[0], rss[std::min<size_t>(9, rss.size() - 1)], walks, rss.back(), cacheMB.back(), cachePeakMB);
     std::printf("  peak resident %.1f MB; limit (two largest consecutive scenes %.1f MB + 50 MB) %.1f MB: %s\n", peak,
                 twoLargest / 1048576.0, limit, peak <= limit ? "ok" : "OVER");
     double growth = rss.back() - rss[std::min<size_t>(1, rss.size() - 1)];
     std::printf("  growth from walk 2 to walk %d: %.2f MB (%s)\n", walks, growth, std::abs(growth) < 2 ? "flat" : "GROWS");
   }
   json perScene = json::array();
-  for (auto& [name, b] : bytes) perScene.push_back({{"scene", name}, {"decoded_bytes", b}});
+  for (size_t i = 0; i < bytes.size(); ++i)
+    perScene.push_back({{"scene", bytes[i].first}, {"decoded_bytes_all", bytes[i].second},
+                        {"decoded_bytes_on_entry", atEntry[i].second}});
   return {{"width", width},         {"height", height},          {"walks", walks},
           {"drop_unused", dropUnused}, {"seconds", seconds},     {"resident_before_mb", before},
-          {"resident_after_launch_mb", startMB}, {"resident_after_walk_mb", rss}, {"texture_cache_mb", cacheMB},
+          {"resident_after_launch_mb", startMB}, {"resident_after_walk_mb", rss}, {"texture_cache_mb", cacheMB}, {"texture_cache_peak_mb", cachePeakMB},
           {"peak_resident_mb", peak}, {"scene_decoded", perScene}, {"two_largest_consecutive_mb", twoLargest / 1048576.0},
           {"limit_mb", limit}};
 }
@@ -686,7 +805,7 @@ json benchIdle(int width, int height) {
 
 int main(int argc, char** argv) {
   std::string mode = "all", jsonPath;
-  int width = 1024, height = 768, walks = 100;
+  int width = 1024, height = 768, walks = 100, every = 4;
   bool dropUnused = false, preload = true;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -694,17 +813,21 @@ int main(int argc, char** argv) {
       std::sscanf(argv[++i], "%dx%d", &width, &height);
     } else if (a == "--walks" && i + 1 < argc) {
       walks = std::atoi(argv[++i]);
+    } else if (a == "--every" && i + 1 < argc) {
+      every = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--json" && i + 1 < argc) {
       jsonPath = argv[++i];
     } else if (a == "--drop-unused") {
       dropUnused = true;
+    } else if (a == "--window") {
+      windowed = true;
     } else if (a == "--no-preload") {
       preload = false;
     } else if (a[0] != '-') {
       mode = a;
     } else {
       std::fprintf(stderr, "usage: game_bench [all|frames|switch|capture|memory|idle] [--size WxH] [--walks N]\n"
-                           "                  [--json FILE] [--drop-unused] [--no-preload]\n");
+                           "                  [--every N] [--window] [--json FILE] [--drop-unused] [--no-preload]\n");
       return 2;
     }
   }
@@ -718,7 +841,7 @@ int main(int argc, char** argv) {
               std::thread::hardware_concurrency(), results["machine"]["cpus_allowed"].dump().c_str(),
               std::string(results["machine"]["loadavg"]).c_str());
   bool all = mode == "all";
-  if (all || mode == "frames") results["frames"] = benchFrames(width, height);
+  if (all || mode == "frames") results["frames"] = benchFrames(width, height, every);
   if (all || mode == "switch") results["switch"] = benchSwitch(width, height, preload);
   if (all || mode == "capture") results["capture"] = benchCapture(width, height);
   if (all || mode == "idle") results["idle"] = benchIdle(width, height);

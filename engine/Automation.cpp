@@ -37,6 +37,9 @@ bool parseNumber(const std::string& word, double& out) {
   return end && *end == '\0' && !word.empty() && std::isfinite(out);
 }
 
+constexpr double kMaxScriptSeconds = 86400;       // one day of game time
+constexpr double kMaxScriptCoordinate = 1000000;  // design points, either sign
+
 std::string lineError(int line, const std::string& what) { return "line " + std::to_string(line) + ": " + what; }
 
 void collectPictures(Node* node, const std::string& picture, std::vector<Node*>& out) {
@@ -122,14 +125,23 @@ bool parseScript(const std::string& source, std::vector<ScriptCommand>& out, std
                                         " numbers, not " + std::to_string(count));
       return false;
     }
-    if (command.verb == "wait" && command.numbers[0] < 0) {
-      error = lineError(lineNumber, "wait takes a time of 0 or more seconds");
+    // Times and points are bounded so that every command is a finite amount of work
+    // the player can do: a frame count that fits an int (a wait of 4e7 s used to wrap
+    // round to no frames at all) and a design point that fits a float.
+    if (command.verb == "wait" && !(command.numbers[0] >= 0 && command.numbers[0] <= kMaxScriptSeconds)) {
+      error = lineError(lineNumber, "wait takes 0 to 86400 seconds");
       return false;
     }
     bool timedDrag = command.verb == "drag" && count == maxNumbers;
-    if (timedDrag && command.numbers.back() < 0) {
-      error = lineError(lineNumber, "a drag takes 0 or more seconds");
+    if (timedDrag && !(command.numbers.back() >= 0 && command.numbers.back() <= kMaxScriptSeconds)) {
+      error = lineError(lineNumber, "a drag takes 0 to 86400 seconds");
       return false;
+    }
+    for (int i = 0; i < count - (command.verb == "wait" || timedDrag ? 1 : 0); ++i) {
+      if (std::fabs(command.numbers[i]) > kMaxScriptCoordinate) {
+        error = lineError(lineNumber, "'" + parts[first + i] + "' is too far off the canvas (at most 1000000)");
+        return false;
+      }
     }
     out.push_back(command);
   }

@@ -12,7 +12,8 @@
 //   dump FILE.json              write the scene graph
 //   quit                        end the run
 // Design points are on the 1024 × 768 canvas (origin bottom-left), scaled to the view
-// per axis. A bad line stops parsing with "line N: …"; a command that cannot be done
+// per axis; a point may lie off the canvas by up to 1,000,000 either way, and a time is
+// 0 to 86,400 seconds. A bad line stops parsing with "line N: …"; a command that cannot be done
 // (no such picture, a file that cannot be written) stops the run the same way.
 // Main thread only.
 #pragma once

@@ -8,6 +8,7 @@
 
 #include "engine/Action.h"
 #include "engine/Automation.h"
+#include "engine/JavaVM.h"
 #include "engine/Menu.h"
 #include "engine/Scene.h"
 #include "engine/SceneRunner.h"
@@ -30,16 +31,24 @@ void collectButtons(Node* node, std::vector<Node*>& out) {
 
 }  // namespace
 
-long peakResidentKb() {
+namespace {
+
+long statusKb(const char* field) {
   std::FILE* status = std::fopen("/proc/self/status", "r");
   if (!status) return 0;
   long kb = 0;
   char line[256];
+  const size_t length = std::strlen(field);
   while (std::fgets(line, sizeof line, status))
-    if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::atol(line + 6);
+    if (std::strncmp(line, field, length) == 0) kb = std::atol(line + length);
   std::fclose(status);
   return kb;
 }
+
+}  // namespace
+
+long residentKb() { return statusKb("VmRSS:"); }
+long peakResidentKb() { return statusKb("VmHWM:"); }
 
 MonkeyReport runMonkey(unsigned long seed, long events, const std::function<bool()>& frame) {
   MonkeyReport report;
@@ -109,9 +118,11 @@ MonkeyReport runMonkey(unsigned long seed, long events, const std::function<bool
     }
     if (alive) alive = automation.wait(uniform(0.0, 0.6));
     record();
+    if (report.events == events / 2) report.halfRssKb = residentKb();
   }
   report.completed = alive;
   count(report.endNodes, report.endActions, report.endTimers);
+  report.endRssKb = residentKb();
   report.peakRssKb = peakResidentKb();
   auto n = [](auto value) { return std::to_string(value); };
   report.text = "monkey seed " + n(seed) + ": " + n(report.events) + " events (" + n(report.buttonPresses) +
@@ -119,9 +130,15 @@ MonkeyReport runMonkey(unsigned long seed, long events, const std::function<bool
                 n(report.peakActions) + ", peak timers " + n(report.peakTimers) + "; second half: nodes " +
                 n(report.lateNodes) + ", actions " + n(report.lateActions) + ", timers " + n(report.lateTimers) +
                 "; at the end: nodes " + n(report.endNodes) + ", actions " + n(report.endActions) + ", timers " +
-                n(report.endTimers) + "; peak memory " + n(report.peakRssKb) + " kB" +
-                (report.completed ? "" : " (ended early)") + "\n" + "replay: twinday --headless --monkey " +
-                n(seed) + ":" + n(events) + "\n";
+                n(report.endTimers) + "; memory " + n(report.halfRssKb) + " kB at half, " + n(report.endRssKb) +
+                " kB at the end, peak " + n(report.peakRssKb) + " kB" +
+                (report.completed ? "" : " (ended early)") + "\n";
+  // The command line that plays this run again: the view size and the host change the
+  // scenes' layout and the trace, so they are part of it.
+  Size view = runner.getWinSize();
+  report.text += "replay: twinday --headless --monkey " + n(seed) + ":" + n(events) + " --size " +
+                 n(static_cast<int>(view.width)) + "x" + n(static_cast<int>(view.height)) +
+                 (getJavaVM() ? "" : " --no-host") + "\n";
   return report;
 }
 

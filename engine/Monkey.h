@@ -1,7 +1,9 @@
 // Monkey — random touches, drags and button presses across the scenes.
 //
 // The same seed gives the same run (the game runs on the virtual clock), so a failing
-// seed replays exactly: the report ends with the command line that repeats it.
+// seed replays exactly: the report ends with the command line that repeats it (seed,
+// events, view size, host or not). With the Java host the trace is the same except the
+// names the host gives the photos it keeps, which carry the wall-clock time.
 // Events, drawn from one seeded generator:
 //   tap            a press and release at a random design point
 //   drag           press, a straight move over 0.05–1 s, release
@@ -39,7 +41,11 @@ struct MonkeyReport {
   size_t endNodes = 0;
   size_t endActions = 0;
   size_t endTimers = 0;
-  long peakRssKb = 0;  // VmHWM of /proc/self/status after the run; 0 when unknown
+  // Memory from /proc/self/status (0 when unknown): resident at the halfway event and
+  // at the end (VmRSS), and the peak (VmHWM). Bounded memory: the end is near the half.
+  long halfRssKb = 0;
+  long endRssKb = 0;
+  long peakRssKb = 0;
   long buttonPresses = 0;
   bool completed = false;  // false when the run ended early (window closed)
   std::string text;        // the report as printed by the launcher, ending in a newline
@@ -47,7 +53,9 @@ struct MonkeyReport {
 
 MonkeyReport runMonkey(unsigned long seed, long events, const std::function<bool()>& frame);
 
-// The process's peak resident memory in kB (VmHWM), 0 when /proc is not there.
+// The process's resident memory in kB now (VmRSS) and at its peak (VmHWM); 0 when
+// /proc is not there.
+long residentKb();
 long peakResidentKb();
 
 }  // namespace engine

@@ -5,8 +5,8 @@
 // and afterwards the day can still be walked from the menu to the certificate.
 //
 // Longer runs (docs/reliability.md):
-//   TWINDAY_MONKEY_EVENTS=100000 TWINDAY_MONKEY_SEEDS=1,2,3 \
-//     build-asan/tests/app_tests --gtest_filter='Monkey/*'
+//   TWINDAY_MONKEY_EVENTS=100000 TWINDAY_MONKEY_SEEDS=1,2,3
+//     build-asan/tests/app_tests --gtest_filter='Monkey/*'   (one command line)
 #include <cstdlib>
 #include <functional>
 #include <sstream>
@@ -35,12 +35,24 @@ std::vector<unsigned long> monkeySeeds() {
   return seeds;
 }
 
-// Limits well above what the game needs in any one scene (the busiest, the bath with
-// its foam and pulses, stays under a third of them); a leak of one action or timer per
-// step crosses them within a few hundred events.
-constexpr size_t kMaxNodes = 400;
-constexpr size_t kMaxActions = 200;
-constexpr size_t kMaxTimers = 60;
+// Limits well above what the game needs in any one scene (measured: at most 39 nodes,
+// 11 actions and 3 timers alive at once); a leak of one action or timer per step
+// crosses them within a few dozen events.
+constexpr size_t kMaxNodes = 100;
+constexpr size_t kMaxActions = 40;
+constexpr size_t kMaxTimers = 12;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
 
 class Monkey : public GameFixture, public ::testing::WithParamInterface<unsigned long> {
  protected:
@@ -50,7 +62,11 @@ class Monkey : public GameFixture, public ::testing::WithParamInterface<unsigned
     engine::trace::setSink(
         [](const nlohmann::json& line, void* self) {
           auto* me = static_cast<Monkey*>(self);
-          me->hash = std::hash<std::string>{}(line.dump()) ^ (me->hash * 1099511628211ull);
+          // The writable folder is a fresh one per launch; the rest must match exactly.
+          std::string text = line.dump();
+          for (size_t at; (at = text.find(me->writable.string())) != std::string::npos;)
+            text.replace(at, me->writable.string().size(), "<writable>");
+          me->hash = std::hash<std::string>{}(text) ^ (me->hash * 1099511628211ull);
           ++me->lines;
           if (line["kind"] == "scene") me->sceneNames.push_back(line["name"]);
           if (me->keep) me->trace.push_back(line);
@@ -88,13 +104,13 @@ class Monkey : public GameFixture, public ::testing::WithParamInterface<unsigned
 
 TEST_P(Monkey, StaysBoundedAndTheDayCanStillBeWalked) {
   const unsigned long seed = GetParam();
-  const long events = monkeyEvents();
+  const long planned = monkeyEvents();
   launch();
   listen();
-  engine::MonkeyReport report = runMonkey(seed, events);
+  engine::MonkeyReport report = runMonkey(seed, planned);
   ASSERT_TRUE(report.completed);
-  EXPECT_EQ(report.events, events);
-  EXPECT_GT(report.buttonPresses, events / 10);
+  EXPECT_EQ(report.events, planned);
+  EXPECT_GT(report.buttonPresses, planned / 10);
   // Every scene of the day was reached somewhere in the run.
   for (const char* name : {"Bath", "Dressup", "Eat", "Play", "Sleep", "Lose", "Certificate"})
     EXPECT_NE(std::find(sceneNames.begin(), sceneNames.end(), name), sceneNames.end()) << name;
@@ -102,6 +118,16 @@ TEST_P(Monkey, StaysBoundedAndTheDayCanStillBeWalked) {
   EXPECT_LE(report.peakNodes, kMaxNodes);
   EXPECT_LE(report.peakActions, kMaxActions);
   EXPECT_LE(report.peakTimers, kMaxTimers);
+  // Memory: the caches fill as the scenes are first seen (a few thousand events), then
+  // stay flat — measured 132–137 MB at the half and at the end of 100,000 events, peak
+  // 142 MB. Under AddressSanitizer freed memory sits in its quarantine for a while and
+  // shadow memory doubles it all, so only the plain build checks this.
+  if (!kSanitized && report.peakRssKb > 0) {
+    EXPECT_LT(report.peakRssKb, 300 * 1024);
+    if (planned >= 20000) {
+      EXPECT_LT(report.endRssKb - report.halfRssKb, 16 * 1024);
+    }
+  }
 
   // Back to the menu, then the whole day by its script.
   ASSERT_NO_FATAL_FAILURE(goHome());
@@ -110,8 +136,12 @@ TEST_P(Monkey, StaysBoundedAndTheDayCanStillBeWalked) {
   trace.clear();
   for (const auto& step : readSteps("whole-day.script")) {
     SCOPED_TRACE(step.name);
-    if (step.lines.find("shot ") != std::string::npos) continue;  // the pictures are whole_day_test's
-    ASSERT_NO_FATAL_FAILURE(play(step.lines));
+    // The screenshots are whole_day_test's business; the touches are all kept.
+    std::istringstream in(step.lines);
+    std::string lines;
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("shot ", 0) != 0) lines += line + "\n";
+    ASSERT_NO_FATAL_FAILURE(play(lines));
   }
   std::vector<std::string> walked = scenes();
   EXPECT_EQ(walked, (std::vector<std::string>{"Bath", "Dressup", "Eat", "Play", "Sleep", "Lose", "Certificate",
@@ -131,9 +161,8 @@ class MonkeyReplay : public Monkey {};
 
 TEST_F(MonkeyReplay, SameSeedSameTrace) {
   struct Run {
-    unsigned long seed;
     size_t hash;
-    long lines;
+    std::vector<nlohmann::json> lines;
     size_t peakActions;
   };
   std::vector<Run> runs;
@@ -141,17 +170,25 @@ TEST_F(MonkeyReplay, SameSeedSameTrace) {
     launch();
     listen();
     hash = 0;
-    lines = 0;
+    keep = true;
+    trace.clear();
     engine::MonkeyReport report = runMonkey(seed, 400);
     ASSERT_TRUE(report.completed);
-    runs.push_back({seed, hash, lines, report.peakActions});
+    runs.push_back({hash, trace, report.peakActions});
     TearDown();
   }
-  ASSERT_GT(runs[0].lines, 400);
+  ASSERT_GT(runs[0].lines.size(), 400u);
   EXPECT_EQ(runs[0].hash, runs[1].hash);
-  EXPECT_EQ(runs[0].lines, runs[1].lines);
   EXPECT_EQ(runs[0].peakActions, runs[1].peakActions);
   EXPECT_NE(runs[0].hash, runs[2].hash);
+  // On a difference, the first line that differs tells where the runs parted.
+  const auto& a = runs[0].lines;
+  const auto& b = runs[1].lines;
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+    ASSERT_EQ(a[i]["kind"] == "capture" ? a[i]["frame"].dump() : a[i].dump(),
+              b[i]["kind"] == "capture" ? b[i]["frame"].dump() : b[i].dump())
+        << "trace line " << i + 1 << " of seed 11 differs between two runs";
+  EXPECT_EQ(a.size(), b.size());
 }
 
 }  // namespace

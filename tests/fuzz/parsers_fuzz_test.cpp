@@ -98,4 +98,36 @@ TEST_F(ParserFuzz, SettingsFilesLoadOrFallBack) {
   fs::remove_all(dir);
 }
 
+// Findings, kept. Scripts that parsed but could not be played as written: a wait whose
+// frame count wrapped round the int to no frames at all, and points that do not fit a
+// float (converting them is undefined).
+struct ScriptFinding {
+  const char* name;
+  const char* script;
+  const char* error;  // empty: the script is accepted
+};
+
+TEST_F(ParserFuzz, ScriptFindingsStayFixed) {
+  const ScriptFinding cases[] = {
+      {"wait that wrapped round to no frames", "wait 4e7\n", "line 1: wait takes 0 to 86400 seconds"},
+      {"wait of 1e300 seconds", "tap 1 2\nwait 1e300\n", "line 2: wait takes 0 to 86400 seconds"},
+      {"drag lasting 1e300 seconds", "drag 1 1 2 2 1e300\n", "line 1: a drag takes 0 to 86400 seconds"},
+      {"tap beyond a float", "tap 1e300 5\n", "line 1: '1e300' is too far off the canvas (at most 1000000)"},
+      {"picture drag beyond a float", "drag @a.png -1e39 0 1\n", "line 1: '-1e39' is too far off the canvas"},
+      {"longest wait", "wait 86400\n", ""},
+      {"farthest points", "down -1000000 1000000\ndrag @a.png 1000000 0 86400\n", ""},
+  };
+  for (const ScriptFinding& c : cases) {
+    std::vector<engine::ScriptCommand> commands;
+    std::string error;
+    bool ok = engine::parseScript(c.script, commands, error);
+    if (*c.error) {
+      EXPECT_FALSE(ok) << c.name;
+      EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.name << ": " << error;
+    } else {
+      EXPECT_TRUE(ok) << c.name << ": " << error;
+    }
+  }
+}
+
 }  // namespace

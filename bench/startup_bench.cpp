@@ -1,0 +1,327 @@
+// Start-up benchmark: from exec to the first drawn main-menu frame, phase by phase,
+// with and without the Java VM, each run a fresh process.
+//
+// The child (startup_bench --child) does what the launcher (host/main.cpp) does
+// before its first frame, in the same order, and stamps each phase with the wall
+// clock: SDL events and timer, audio open, the Java host, the game's platform entry,
+// the view (a window when there is a display, else the headless surface), the launch
+// sequence (the menu scene is built, its pictures decoded), and the first frame —
+// drawn, and presented when windowed. The parent stamps the moment before exec, so
+// "exec" covers loading the program and its libraries. It then runs the launcher
+// itself for one frame (`twinday --seconds 0.017`), exec to exit, as an outside check.
+//
+// Run (from the build folder; see docs/performance.md):
+//   bench/startup_bench [--runs 10] [--json FILE]            headless (no DISPLAY)
+//   xvfb-run -a bench/startup_bench [--runs 10]              a window (OpenGL, Mesa)
+// With TextureCache::preload() it also shows the start with the menu's pictures
+// decoded on every core before the launch sequence builds the menu.
+// Goals on this machine: ≤ 300 ms with the VM, ≤ 100 ms without.
+#include <SDL.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/GameApplication.h"
+#include "engine/Application.h"
+#include "engine/Audio.h"
+#include "engine/FileUtils.h"
+#include "engine/Headless.h"
+#include "engine/Log.h"
+#include "engine/Renderer.h"
+#include "engine/SceneRunner.h"
+#include "engine/Texture.h"
+#include "host/JavaHost.h"
+
+#ifndef TWINDAY_BUILD_DIR
+#error "TWINDAY_BUILD_DIR must name the build folder"
+#endif
+
+extern char** environ;
+using json = nlohmann::json;
+
+namespace {
+
+double wallMs() {
+  timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+bool hasDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  return x && *x;
+}
+
+// ── the child: one start ──────────────────────────────────────────────────────
+
+// The main menu's pictures, from the asset manifest (the scenes column).
+std::vector<std::string> menuPictures() {
+  std::vector<std::string> out;
+  std::ifstream in(std::string(TWINDAY_SOURCE_DIR) + "/assets/manifest.tsv");
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+      fields.push_back(line.substr(start, tab - start));
+    fields.push_back(line.substr(start));
+    if (fields.size() > 4 && fields[1] == "picture" && ("," + fields[4] + ",").find(",MainMenu,") != std::string::npos)
+      out.push_back(fields[0]);
+  }
+  return out;
+}
+
+int child(bool withHost, bool preload) {
+  double t0 = std::atof(std::getenv("TWINDAY_BENCH_T0") ? std::getenv("TWINDAY_BENCH_T0") : "0");
+  std::vector<std::pair<const char*, double>> marks;
+  double last = t0 > 0 ? t0 : wallMs();
+  auto mark = [&](const char* phase) {
+    double now = wallMs();
+    marks.push_back({phase, now - last});
+    last = now;
+  };
+  mark("exec to main");
+  const bool headless = !hasDisplay();
+  engine::setHeadless(headless);
+  engine::setLogToStderr(false);
+  if (headless && !std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+  engine::FileUtils& files = engine::FileUtils::getInstance();
+  files.setSearchPaths({std::string(TWINDAY_BUILD_DIR) + "/assets"});
+  std::string writable = "/tmp/twinday-startup-" + std::to_string(getpid()) + "/";
+  files.setWritablePath(writable);
+  if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return 1;
+  mark("SDL events and timer");
+  engine::Audio::getInstance().init();
+  mark("audio open");
+  double vmMs = 0;
+  if (withHost) {
+    host::JavaHostDef def;
+    def.writableDir = writable;
+    host::createJavaHost(def);
+    vmMs = host::javaHostStartup().vmMilliseconds;
+    mark("Java host");
+  }
+  twinday_app_init(nullptr, nullptr);
+  engine::Application* app = engine::Application::getInstance();
+  app->initGLContextAttrs();
+  mark("platform entry");
+  auto renderer = std::make_unique<engine::Renderer>();
+  engine::RendererDef view;
+  view.headless = headless;
+  if (!renderer->init(view)) return 1;
+  engine::SceneRunner& runner = engine::SceneRunner::getInstance();
+  runner.setRenderer(renderer.get());
+  runner.setDrawEveryFrame(!headless);
+  mark(headless ? "view (headless surface)" : "view (window, OpenGL)");
+#ifdef TWINDAY_HAVE_PRELOAD
+  if (preload) {
+    engine::TextureCache::getInstance().preload(menuPictures());
+    mark("menu pictures preloaded");
+  }
+#endif
+  app->applicationDidFinishLaunching();
+  mark("launch sequence (menu built)");
+  runner.requestDraw();
+  runner.step();
+  if (!headless) SDL_RenderFlush(renderer->getSDLRenderer());
+  mark("first frame drawn");
+  json out;
+  out["phases"] = json::array();
+  double total = 0;
+  for (auto& [name, ms] : marks) {
+    out["phases"].push_back({{"phase", name}, {"ms", ms}});
+    total += ms;
+  }
+  out["total_ms"] = total;
+  out["vm_ms"] = vmMs;
+  out["menu_pictures"] = engine::TextureCache::getInstance().getTextureCount();
+  out["menu_decoded_bytes"] = engine::TextureCache::getInstance().getTextureBytes();
+  out["window"] = !headless;
+  std::printf("%s\n", out.dump().c_str());
+  std::fflush(stdout);
+  std::string rm = "rm -rf " + writable;
+  (void)!std::system(rm.c_str());
+  _exit(0);  // the start is what is measured, not the teardown
+}
+
+// ── the parent ────────────────────────────────────────────────────────────────
+
+// Runs a program, returns its stdout and the wall time from just before exec to exit.
+std::string spawn(const std::vector<std::string>& args, double& ms) {
+  int pipeFd[2];
+  if (pipe(pipeFd) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeFd[1], 1);
+  posix_spawn_file_actions_addclose(&actions, pipeFd[0]);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);  // the log lines
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  char stamp[64];
+  double start = wallMs();
+  std::snprintf(stamp, sizeof stamp, "%.3f", start);
+  setenv("TWINDAY_BENCH_T0", stamp, 1);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    close(pipeFd[0]);
+    close(pipeFd[1]);
+    return {};
+  }
+  close(pipeFd[1]);
+  std::string out;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipeFd[0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
+  close(pipeFd[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ms = wallMs() - start;
+  posix_spawn_file_actions_destroy(&actions);
+  return out;
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+json machine() {
+  json m;
+  m["nproc"] = std::thread::hardware_concurrency();
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) m["cpus_allowed"] = CPU_COUNT(&set);
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  for (std::string line; std::getline(cpuinfo, line);)
+    if (line.rfind("model name", 0) == 0) {
+      m["cpu"] = line.substr(line.find(':') + 2);
+      break;
+    }
+  std::ifstream loadavg("/proc/loadavg");
+  std::string load;
+  std::getline(loadavg, load);
+  m["loadavg"] = load;
+  std::time_t now = std::time(nullptr);
+  char when[64];
+  std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&now));
+  m["date"] = when;
+  return m;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = 10;
+  std::string jsonPath;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--child") {
+      bool noHost = false, preload = false;
+      for (int j = i + 1; j < argc; ++j) {
+        noHost = noHost || std::string(argv[j]) == "--no-host";
+        preload = preload || std::string(argv[j]) == "--preload";
+      }
+      return child(!noHost, preload);
+    }
+    if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--json" && i + 1 < argc) jsonPath = argv[++i];
+    else {
+      std::fprintf(stderr, "usage: startup_bench [--runs N] [--json FILE]\n");
+      return 2;
+    }
+  }
+  char self[4096] = {};
+  if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return 1;
+  json results;
+  results["machine"] = machine();
+  results["window"] = hasDisplay();
+  std::printf("startup_bench: %s, %u cores, %s; %d runs each, medians\n",
+              std::string(results["machine"]["cpu"]).c_str(), std::thread::hardware_concurrency(),
+              hasDisplay() ? "a window on $DISPLAY" : "headless", runs);
+  struct Variant {
+    bool withHost, preload;
+    const char* key;
+    const char* title;
+  };
+  std::vector<Variant> variants = {{true, false, "with_host", "With the Java VM"},
+                                   {false, false, "without_host", "Without the Java VM"}};
+#ifdef TWINDAY_HAVE_PRELOAD
+  // What the launch sequence would gain by preloading the menu's pictures on every core.
+  variants.push_back({true, true, "with_host_menu_preloaded", "With the Java VM, menu pictures preloaded"});
+  variants.push_back({false, true, "without_host_menu_preloaded", "Without the Java VM, menu pictures preloaded"});
+#endif
+  for (const Variant& variant : variants) {
+    const bool withHost = variant.withHost;
+    std::map<std::string, std::vector<double>> phases;
+    std::vector<std::string> order;
+    std::vector<double> totals, vm, launcher;
+    for (int r = 0; r < runs; ++r) {
+      double ms = 0;
+      std::vector<std::string> args = {self, "--child"};
+      if (!withHost) args.push_back("--no-host");
+      if (variant.preload) args.push_back("--preload");
+      std::string out = spawn(args, ms);
+      json line = json::parse(out, nullptr, false);
+      if (line.is_discarded()) {
+        std::fprintf(stderr, "startup_bench: a start failed: %s\n", out.c_str());
+        continue;
+      }
+      for (auto& p : line["phases"]) {
+        std::string name = p["phase"];
+        if (!phases.count(name)) order.push_back(name);
+        phases[name].push_back(p["ms"]);
+      }
+      totals.push_back(line["total_ms"]);
+      vm.push_back(line["vm_ms"]);
+      // The launcher itself, one frame (headless it draws none), exec to exit.
+      std::vector<std::string> launch = {std::string(TWINDAY_BUILD_DIR) + "/twinday", "--seconds", "0.017"};
+      if (!hasDisplay()) launch.push_back("--headless");
+      if (!withHost) launch.push_back("--no-host");
+      spawn(launch, ms);
+      launcher.push_back(ms);
+    }
+    double total = median(totals), goal = withHost ? 300 : 100;
+    std::printf("\n%s: first drawn menu frame %.1f ms after exec (goal <= %.0f: %s)\n", variant.title, total, goal,
+                total <= goal ? "ok" : "OVER");
+    json row;
+    row["with_host"] = withHost;
+    row["total_ms"] = total;
+    row["phases"] = json::array();
+    for (const std::string& name : order) {
+      double ms = median(phases[name]);
+      std::printf("  %-32s %7.1f ms\n", name.c_str(), ms);
+      row["phases"].push_back({{"phase", name}, {"median_ms", ms}});
+    }
+    if (withHost) {
+      std::printf("  (of the Java host: JNI_CreateJavaVM %.1f ms)\n", median(vm));
+      row["vm_create_ms"] = median(vm);
+    }
+    std::printf("  launcher `twinday --seconds 0.017%s`, exec to exit: %.1f ms\n", withHost ? "" : " --no-host",
+                median(launcher));
+    row["launcher_exec_to_exit_ms"] = median(launcher);
+    row["runs"] = totals.size();
+    row["menu_preloaded"] = variant.preload;
+    results[variant.key] = row;
+  }
+  if (!jsonPath.empty()) {
+    std::ofstream out(jsonPath);
+    out << results.dump(2) << "\n";
+    std::printf("\nresults: %s\n", jsonPath.c_str());
+  }
+  return 0;
+}

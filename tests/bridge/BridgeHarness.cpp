@@ -156,5 +156,9 @@ JavaVMScope::~JavaVMScope() { engine::setJavaVM(saved); }
 }  // namespace bridge_test
 
 // The JVM keeps what it allocates until the process ends, so a leak checker would list
-// all of it. Read only by LeakSanitizer builds (the asan preset).
-extern "C" const char* __lsan_default_suppressions() { return "leak:libjvm.so\n"; }
+// all of it; its threads also keep pointers in thread-local storage that the checker
+// cannot scan safely at exit. Read only by LeakSanitizer builds (the asan preset).
+extern "C" const char* __lsan_default_options() { return "use_tls=0"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libjvm.so\nleak:libglib-2.0.so\nleak:add_to_global_resize\nleak:_dl_map_object_deps\n";
+}

@@ -24,6 +24,8 @@ source_dir="$(cd "$here/../.." && pwd)"
 
 twinday="${1:?usage: play-day.sh TWINDAY [--size WxH] [--no-host] [--script FILE | --no-display]}"
 shift
+[ -x "$twinday" ] || { echo "play-day.sh: no launcher at $twinday" >&2; exit 2; }
+twinday="$(cd "$(dirname "$twinday")" && pwd)/$(basename "$twinday")"  # the run happens elsewhere
 size=1024x768
 host=()
 script=""

@@ -1,5 +1,6 @@
 #include "app/GameLayer.h"
 
+#include "engine/Animation.h"
 #include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/SceneRunner.h"
@@ -7,6 +8,17 @@
 using namespace engine;
 
 GameLayer::GameLayer() { winSize = SceneRunner::getInstance().getWinSize(); }
+
+void GameLayer::onEnter() {
+  Layer::onEnter();
+  // The previous scene is released when this one enters; its pictures go a frame later.
+  scheduleOnce(
+      [](float) {
+        AnimationCache::getInstance().removeAll();
+        TextureCache::getInstance().removeUnusedTextures();
+      },
+      0.0f, "dropUnusedPictures");
+}
 
 bool GameLayer::initCommon() {
   if (!Layer::init()) return false;

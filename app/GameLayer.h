@@ -29,6 +29,10 @@ class GameLayer : public engine::Layer {
   engine::Vec2 GetPosition(engine::Vec2 designPoint) const;
   engine::Vec2 GetPosition(float x, float y) const { return GetPosition(engine::Vec2(x, y)); }
 
+  // Once the scene runs, lets go of the pictures and animations only the caches still
+  // hold (the previous scene's), so memory stays that of the scene on screen.
+  void onEnter() override;
+
   // Read-only views for tests and tools.
   engine::Size getWinSize() const { return winSize; }
   float getScaleMin() const { return scaleMin; }

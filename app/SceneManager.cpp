@@ -1,6 +1,8 @@
 #include "app/SceneManager.h"
 
+#include "app/ScenePictures.h"
 #include "engine/Log.h"
+#include "engine/Texture.h"
 #include "engine/Scene.h"
 #include "engine/SceneRunner.h"
 #include "scenes/Bath.h"
@@ -12,14 +14,24 @@
 #include "scenes/Play.h"
 #include "scenes/Sleep.h"
 
-void SceneManager::OnMainMenu() { go(MainMenu::create()); }
-void SceneManager::OnBath() { go(Bath::create()); }
-void SceneManager::OnDressup() { go(Dressup::create()); }
-void SceneManager::OnEat() { go(Eat::create()); }
-void SceneManager::OnPlay() { go(Play::create()); }
-void SceneManager::OnSleep() { go(Sleep::create()); }
-void SceneManager::OnLose() { go(Lose::create()); }
-void SceneManager::OnCertificate() { go(Certificate::create()); }
+namespace {
+// Decodes the scene's pictures on every core before it is built (a no-op for the ones
+// already cached), so building it only looks them up.
+template <typename Scene>
+Scene* build(std::string_view name) {
+  engine::TextureCache::getInstance().preload(scenePictures(name));
+  return Scene::create();
+}
+}  // namespace
+
+void SceneManager::OnMainMenu() { go(build<MainMenu>("MainMenu")); }
+void SceneManager::OnBath() { go(build<Bath>("Bath")); }
+void SceneManager::OnDressup() { go(build<Dressup>("Dressup")); }
+void SceneManager::OnEat() { go(build<Eat>("Eat")); }
+void SceneManager::OnPlay() { go(build<Play>("Play")); }
+void SceneManager::OnSleep() { go(build<Sleep>("Sleep")); }
+void SceneManager::OnLose() { go(build<Lose>("Lose")); }
+void SceneManager::OnCertificate() { go(build<Certificate>("Certificate")); }
 
 void SceneManager::go(engine::Layer* layer) {
   if (!layer) {

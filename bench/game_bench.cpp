@@ -473,7 +473,6 @@ json benchSwitch(int width, int height, bool withPreload) {
       warm = std::min(warm, switchTo(scene));
       alone = std::min(alone, decodeAlone(names, 1));
       parallel = std::min(parallel, decodeAlone(names, cores));
-#ifdef TWINDAY_HAVE_PRELOAD
       if (withPreload) {
         SceneManager::OnMainMenu();
         engine::SceneRunner::getInstance().step();
@@ -486,7 +485,6 @@ json benchSwitch(int width, int height, bool withPreload) {
         engine::SceneRunner::getInstance().step();
         preloaded = std::min(preloaded, msSince(start));
       }
-#endif
     }
     // All the scene's pictures (its whole activity), decoded alone: what preloading
     // them all at the switch would cost.
@@ -575,18 +573,38 @@ json benchCapture(int width, int height) {
       engine::drainAutoreleasePool();
     }
   }
-  frameMs.clear();
-  engine::Vec2 camera;
-  if (!automation.findPicture("L_BT_Camera-ipad.png", 1, camera)) {
-    std::fprintf(stderr, "game_bench: no camera button on the photo scene\n");
-    return {};
+  // The photo taken three times, each from a fresh photo scene; the round least
+  // disturbed by the rest of the machine counts. Press, release (the photo is taken
+  // and saved), and the frame after; the one after that runs the 0.05 s timer and
+  // builds the certificate (a scene switch, not counted).
+  double worst = 0, missed = 1e30, chosenNormal = normal;
+  std::vector<double> roundFrames;
+  for (int round = 0; round < 3; ++round) {
+    if (round > 0) {
+      SceneManager::OnLose();
+      automation.wait(1.0);
+      frameMs.clear();
+      automation.wait(0.5);
+      normal = median(frameMs);
+    }
+    frameMs.clear();
+    engine::Vec2 camera;
+    if (!automation.findPicture("L_BT_Camera-ipad.png", 1, camera)) {
+      std::fprintf(stderr, "game_bench: no camera button on the photo scene\n");
+      return {};
+    }
+    automation.tap(camera);
+    automation.step(6);
+    double w = *std::max_element(frameMs.begin(), frameMs.begin() + 3);
+    if (w - normal < missed) {
+      missed = w - normal;
+      worst = w;
+      chosenNormal = normal;
+      roundFrames = frameMs;
+    }
   }
-  automation.tap(camera);
-  automation.step(6);
-  // Press, release (the photo is taken and saved), and the frame after; the one after
-  // that runs the 0.05 s timer and builds the certificate (a scene switch, not counted).
-  double worst = *std::max_element(frameMs.begin(), frameMs.begin() + 3);
-  double missed = worst - normal;
+  frameMs = roundFrames;
+  normal = chosenNormal;
   // The baseline: the same pixels (the photo's, straight alpha), encoded by libspng
   // with the engine's settings, to memory.
   fs::path saved = game.writable / "screeshot.png";
@@ -712,13 +730,11 @@ json benchMemory(int width, int height, int walks, bool dropUnused) {
   auto frame = [&]() {
     bool ok = runner.step();
     cachePeakMB = std::max(cachePeakMB, engine::TextureCache::getInstance().getTextureBytes() / 1048576.0);
-#ifdef TWINDAY_HAVE_PRELOAD
     if (dropUnused) {
       std::string now = sceneName();
       if (now != lastScene) engine::TextureCache::getInstance().removeUnusedTextures();
       lastScene = now;
     }
-#endif
     return ok;
   };
   engine::Automation automation(frame);

@@ -128,12 +128,10 @@ int child(bool withHost, bool preload) {
   runner.setRenderer(renderer.get());
   runner.setDrawEveryFrame(!headless);
   mark(headless ? "view (headless surface)" : "view (window, OpenGL)");
-#ifdef TWINDAY_HAVE_PRELOAD
   if (preload) {
     engine::TextureCache::getInstance().preload(menuPictures());
     mark("menu pictures preloaded");
   }
-#endif
   app->applicationDidFinishLaunching();
   mark("launch sequence (menu built)");
   runner.requestDraw();
@@ -260,11 +258,9 @@ int main(int argc, char** argv) {
   };
   std::vector<Variant> variants = {{true, false, "with_host", "With the Java VM"},
                                    {false, false, "without_host", "Without the Java VM"}};
-#ifdef TWINDAY_HAVE_PRELOAD
   // What the launch sequence would gain by preloading the menu's pictures on every core.
   variants.push_back({true, true, "with_host_menu_preloaded", "With the Java VM, menu pictures preloaded"});
   variants.push_back({false, true, "without_host_menu_preloaded", "Without the Java VM, menu pictures preloaded"});
-#endif
   for (const Variant& variant : variants) {
     const bool withHost = variant.withHost;
     std::map<std::string, std::vector<double>> phases;

@@ -133,17 +133,19 @@ void Renderer::drawQuad(Texture* texture, const AffineTransform& transform, cons
   float screenH = std::hypot(transform.c, transform.d) * rect.size.height;
   int columns = std::clamp(static_cast<int>(std::ceil(screenW / kMaxTile)), 1, 64);
   int rows = std::clamp(static_cast<int>(std::ceil(screenH / kMaxTile)), 1, 64);
+  const float uLeft = u(texRect.getMinX()), uRight = u(texRect.getMaxX());
+  const float vLow = v(texRect.getMaxY()), vHigh = v(texRect.getMinY());
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
       float fx0 = static_cast<float>(column) / columns, fx1 = static_cast<float>(column + 1) / columns;
       float fy0 = static_cast<float>(row) / rows, fy1 = static_cast<float>(row + 1) / rows;
       float x0 = rect.getMinX() + rect.size.width * fx0, x1 = rect.getMinX() + rect.size.width * fx1;
       float y0 = rect.getMinY() + rect.size.height * fy0, y1 = rect.getMinY() + rect.size.height * fy1;
-      // Node y grows upwards, picture rows downwards: the bottom edge shows the last row.
-      float u0 = u(texRect.getMinX() + texRect.size.width * fx0);
-      float u1 = u(texRect.getMinX() + texRect.size.width * fx1);
-      float vBottom = v(texRect.getMaxY() - texRect.size.height * fy0);
-      float vTop = v(texRect.getMaxY() - texRect.size.height * fy1);
+      // Tiles share the whole quad's (clamped) texture range, so a rectangle past the
+      // picture stretches it across every tile. Node y grows upwards, picture rows
+      // downwards: the bottom edge shows the last row.
+      float u0 = uLeft + (uRight - uLeft) * fx0, u1 = uLeft + (uRight - uLeft) * fx1;
+      float vBottom = vLow + (vHigh - vLow) * fy0, vTop = vLow + (vHigh - vLow) * fy1;
       Vec2 corners[4] = {transform.apply({x0, y0}), transform.apply({x1, y0}), transform.apply({x1, y1}),
                          transform.apply({x0, y1})};
       float uvs[4][2] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};

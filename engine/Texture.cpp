@@ -2,8 +2,12 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <malloc.h>
+
+#include <algorithm>
 
 #include "engine/FileUtils.h"
+#include "engine/ImageLoader.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 
@@ -126,15 +130,20 @@ TextureCache& TextureCache::getInstance() {
 Texture* TextureCache::addImage(const std::string& name) {
   auto it = textures_.find(name);
   if (it != textures_.end()) return it->second.get();
-  Texture* texture = nullptr;
   std::string path = FileUtils::getInstance().fullPathForFilename(name);  // logs when missing
+  Image image;
+  if (!path.empty()) image.initWithFile(path);
+  return insert(name, path, &image);
+}
+
+Texture* TextureCache::insert(const std::string& name, const std::string& path, const Image* image) {
+  Texture* texture = nullptr;
   if (!path.empty()) {
-    Image image;
-    if (image.initWithFile(path))
-      texture = Texture::createWithImage(image, name);
+    if (image && image->isValid())
+      texture = Texture::createWithImage(*image, name);
     else
       log("TextureCache: cannot decode picture %s (%s); showing a placeholder", name.c_str(),
-          image.getError().c_str());
+          image ? image->getError().c_str() : "not decoded");
   } else {
     log("TextureCache: picture %s is missing; showing a placeholder", name.c_str());
   }
@@ -142,6 +151,47 @@ Texture* TextureCache::addImage(const std::string& name) {
   if (!texture) texture = Texture::createPlaceholder(name);
   textures_[name] = texture;
   return texture;
+}
+
+size_t TextureCache::preload(const std::vector<std::string>& names) {
+  std::vector<std::string> wanted, paths;
+  for (const std::string& name : names) {
+    if (textures_.count(name) || std::find(wanted.begin(), wanted.end(), name) != wanted.end()) continue;
+    wanted.push_back(name);
+    paths.push_back(FileUtils::getInstance().fullPathForFilename(name));  // logs when missing
+  }
+  std::vector<std::string> found;
+  for (const std::string& path : paths)
+    if (!path.empty()) found.push_back(path);
+  // Decoding is the slow part and runs on every core; uploads stay on this thread.
+  std::vector<std::unique_ptr<Image>> images = decodeImages(found);
+  size_t next = 0;
+  for (size_t i = 0; i < wanted.size(); ++i) {
+    if (paths[i].empty()) {
+      insert(wanted[i], paths[i], nullptr);
+      continue;
+    }
+    insert(wanted[i], paths[i], images[next].get());
+    images[next++].reset();  // uploaded: the decoded copy goes at once
+  }
+  return wanted.size();
+}
+
+size_t TextureCache::removeUnusedTextures() {
+  size_t bytes = 0;
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    Texture* texture = it->second.get();
+    if (texture->getReferenceCount() == 1) {
+      bytes += static_cast<size_t>(texture->getPixelsWide()) * texture->getPixelsHigh() * 4;
+      it = textures_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  // Picture-sized blocks freed in the middle of the heap stay with the process until
+  // it is trimmed; a scene switch is a good moment to give them back.
+  if (bytes > 0) malloc_trim(0);
+  return bytes;
 }
 
 Texture* TextureCache::getTextureForKey(const std::string& name) const {

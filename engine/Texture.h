@@ -5,12 +5,16 @@
 // created and destroyed on the main thread only, after the renderer exists.
 // TextureCache maps asset names to textures, decoding each file once. A missing or
 // undecodable picture gives a logged, visible placeholder texture (a pink-and-white
-// checkerboard) so that callers always get a usable texture.
+// checkerboard) so that callers always get a usable texture. preload() decodes a whole
+// list of pictures at once on every core (ImageLoader) and uploads them on the main
+// thread, so a scene that asks for them next finds them ready; removeUnusedTextures()
+// lets go of the pictures nothing but the cache holds any more.
 // Units: pixels.
 #pragma once
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/Ref.h"
 
@@ -75,14 +79,24 @@ class TextureCache {
   // Texture for an asset name (resolved through FileUtils). Never null: a missing or
   // corrupt file gives a placeholder, logged once per name.
   Texture* addImage(const std::string& name);
+  // Loads every picture of `names` not cached yet: decoded in parallel, uploaded here
+  // (main thread), failures replaced by placeholders as addImage() does. Returns how
+  // many were loaded. Calling addImage() for them afterwards costs a lookup.
+  size_t preload(const std::vector<std::string>& names);
   // Cached texture or null, without loading.
   Texture* getTextureForKey(const std::string& name) const;
   void removeAllTextures();
+  // Drops the textures that only the cache still holds (no sprite, animation or action
+  // uses them). Returns the decoded bytes let go.
+  size_t removeUnusedTextures();
   size_t getTextureCount() const { return textures_.size(); }
   // Decoded bytes held by the cache (width × height × 4 per texture).
   size_t getTextureBytes() const;
 
  private:
+  // Caches the texture made from `image` (decoded from `path`; empty when the file was
+  // not found), or a placeholder when there is none.
+  Texture* insert(const std::string& name, const std::string& path, const Image* image);
   std::unordered_map<std::string, RefPtr<Texture>> textures_;
 };
 

@@ -243,3 +243,9 @@ inline engine::Node* childShowing(engine::Node* parent, const std::string& pictu
 inline engine::Rect worldBox(engine::Node* node) {
   return node->getParent()->getNodeToWorldTransform().applyToRect(node->getBoundingBox());
 }
+
+// A picture's size in pixels (read as a value: scene switches let go of cached pictures).
+inline engine::Size pictureSize(const std::string& name) {
+  engine::Texture* texture = engine::TextureCache::getInstance().addImage(name);
+  return engine::Size(static_cast<float>(texture->getPixelsWide()), static_cast<float>(texture->getPixelsHigh()));
+}

@@ -118,8 +118,8 @@ TEST_P(CertificateAtSize, LaysOutFramePhotoAndButtonsOnTheBackground) {
   EXPECT_EQ(photo->getPosition(), centre);
   EXPECT_EQ(photo->getScaleX(), float(scaleX * 0.91));
   EXPECT_EQ(photo->getScaleY(), float(scaleY * 0.84));
-  engine::Texture* area = engine::TextureCache::getInstance().addImage("ipadLast.png");
-  EXPECT_EQ(photo->getContentSize(), engine::Size(area->getPixelsWide(), area->getPixelsHigh()));
+  const engine::Size area = pictureSize("ipadLast.png");
+  EXPECT_EQ(photo->getContentSize(), area);
 
   Node* menu = parts[2];
   EXPECT_EQ(std::string(menu->getTypeName()), "Menu");
@@ -319,7 +319,7 @@ TEST_F(CertificateTest, AMissingOrBrokenPhotoShowsTheFriendlyPicture) {
       {"a folder in its place", [](const fs::path& p) { fs::create_directories(p); }, false},
   };
   launch();
-  engine::Texture* area = engine::TextureCache::getInstance().addImage("ipadLast.png");
+  const engine::Size area = pictureSize("ipadLast.png");
   for (const PhotoFileRow& row : rows) {
     SCOPED_TRACE(row.name);
     fs::remove_all(capturePath());
@@ -330,7 +330,7 @@ TEST_F(CertificateTest, AMissingOrBrokenPhotoShowsTheFriendlyPicture) {
     Node* shown = photo();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->getPictureName(), row.showsPhoto ? "screeshot.png" : "photo-missing.png");
-    EXPECT_EQ(shown->getContentSize(), engine::Size(area->getPixelsWide(), area->getPixelsHigh()));
+    EXPECT_EQ(shown->getContentSize(), area);
   }
   // The decoded photo never enters the texture cache.
   EXPECT_EQ(engine::TextureCache::getInstance().getTextureForKey("screeshot.png"), nullptr);

@@ -43,3 +43,35 @@ TEST(FullViewQuad, DrawsAtEveryRightAngleAndMirror) {
 
 }  // namespace
 }  // namespace engine_test
+
+namespace engine_test {
+namespace {
+
+// A texture rectangle larger than its picture (the certificate's window-sized
+// background) stretches the whole picture over it, also when it is drawn in tiles.
+TEST(FullViewQuad, ARectanglePastThePictureStretchesItAcrossEveryTile) {
+  TempDir dir;
+  const Rgba bands[] = {kRed, kGreen, kBlue, kWhite};
+  writePicture(dir / "bands.png", 512, 384, [&](int x, int) { return bands[x / 128]; });
+  engine::FileUtils::getInstance().setSearchPaths({dir.path()});
+  engine::Renderer renderer;
+  ASSERT_TRUE(renderer.init(engine::RendererDef{.width = 1024, .height = 768, .headless = true}));
+  engine::Sprite* sprite = engine::Sprite::create("bands.png");
+  sprite->setTextureRect(engine::Rect(0, 0, 1024, 768));
+  sprite->setPosition(512, 384);
+  renderer.clear(0, 0, 0, 255);
+  sprite->visit(renderer, engine::AffineTransform::identity());
+  renderer.flush();
+  std::vector<uint8_t> pixels;
+  ASSERT_TRUE(renderer.readPixels(1024, 768, pixels));
+  for (int band = 0; band < 4; ++band) {
+    const uint8_t* p = &pixels[(600 * 1024 + band * 256 + 128) * 4];
+    EXPECT_EQ((Rgba{p[0], p[1], p[2], p[3]}), bands[band]) << "band " << band;
+  }
+  engine::drainAutoreleasePool();
+  engine::TextureCache::getInstance().removeAllTextures();
+  engine::FileUtils::getInstance().setSearchPaths({});
+}
+
+}  // namespace
+}  // namespace engine_test

@@ -1,0 +1,34 @@
+#include "engine/ImageLoader.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+namespace engine {
+
+unsigned usableCores() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+std::vector<std::unique_ptr<Image>> decodeImages(const std::vector<std::string>& fullPaths, unsigned threads) {
+  std::vector<std::unique_ptr<Image>> images(fullPaths.size());
+  for (auto& image : images) image = std::make_unique<Image>();
+  if (threads == 0) threads = usableCores();
+  threads = std::min<unsigned>(threads, static_cast<unsigned>(fullPaths.size()));
+  // Workers take the next file in turn, so one big picture does not hold up the rest.
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < fullPaths.size();) images[i]->initWithFile(fullPaths[i]);
+  };
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();  // the calling thread decodes too
+  for (std::thread& t : pool) t.join();
+  return images;
+}
+
+}  // namespace engine

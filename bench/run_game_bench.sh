@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs every game benchmark of issue 10 and keeps the figures as JSON in bench/results/,
+# Runs every game benchmark and keeps the figures as JSON in bench/results/,
 # named <tag>-<what>-<cores>.json, each with the machine it ran on.
 #   bench/run_game_bench.sh BUILD_DIR TAG            all cores
 #   PIN=0,1 bench/run_game_bench.sh BUILD_DIR TAG    pinned (taskset), e.g. to 2 cores

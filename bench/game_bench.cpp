@@ -50,6 +50,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "BenchMachine.h"
+
 #include "app/GameApplication.h"
 #include "app/SceneManager.h"
 #include "engine/Animation.h"
@@ -143,33 +145,6 @@ bool drawsOffScreen(const std::vector<Batch>& batches) {
 
 // ── the machine ───────────────────────────────────────────────────────────────
 
-json machine() {
-  json m;
-  m["nproc"] = std::thread::hardware_concurrency();
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) m["cpus_allowed"] = CPU_COUNT(&set);
-  std::ifstream cpuinfo("/proc/cpuinfo");
-  for (std::string line; std::getline(cpuinfo, line);)
-    if (line.rfind("model name", 0) == 0) {
-      m["cpu"] = line.substr(line.find(':') + 2);
-      break;
-    }
-  std::ifstream loadavg("/proc/loadavg");
-  std::string load;
-  std::getline(loadavg, load);
-  m["loadavg"] = load;
-  SDL_version v;
-  SDL_GetVersion(&v);
-  m["sdl"] = std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch);
-  char host[256] = {};
-  gethostname(host, sizeof host - 1);
-  m["host"] = host;
-  std::time_t now = std::time(nullptr);
-  char when[64];
-  std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&now));
-  m["date"] = when;
-  return m;
-}
 
 double residentMB() {
   std::ifstream statm("/proc/self/statm");
@@ -851,7 +826,7 @@ int main(int argc, char** argv) {
   if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
   SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER);
   json results;
-  results["machine"] = machine();
+  results["machine"] = benchMachine();
   results["size"] = std::to_string(width) + "x" + std::to_string(height);
   std::printf("game_bench: %s, %u cores (%s allowed), load %s\n", std::string(results["machine"]["cpu"]).c_str(),
               std::thread::hardware_concurrency(), results["machine"]["cpus_allowed"].dump().c_str(),

@@ -36,6 +36,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "BenchMachine.h"
+
 #include "app/GameApplication.h"
 #include "engine/Application.h"
 #include "engine/Audio.h"
@@ -199,27 +201,6 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-json machine() {
-  json m;
-  m["nproc"] = std::thread::hardware_concurrency();
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) m["cpus_allowed"] = CPU_COUNT(&set);
-  std::ifstream cpuinfo("/proc/cpuinfo");
-  for (std::string line; std::getline(cpuinfo, line);)
-    if (line.rfind("model name", 0) == 0) {
-      m["cpu"] = line.substr(line.find(':') + 2);
-      break;
-    }
-  std::ifstream loadavg("/proc/loadavg");
-  std::string load;
-  std::getline(loadavg, load);
-  m["loadavg"] = load;
-  std::time_t now = std::time(nullptr);
-  char when[64];
-  std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&now));
-  m["date"] = when;
-  return m;
-}
 
 }  // namespace
 
@@ -246,7 +227,7 @@ int main(int argc, char** argv) {
   char self[4096] = {};
   if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return 1;
   json results;
-  results["machine"] = machine();
+  results["machine"] = benchMachine();
   results["window"] = hasDisplay();
   std::printf("startup_bench: %s, %u cores, %s; %d runs each, medians\n",
               std::string(results["machine"]["cpu"]).c_str(), std::thread::hardware_concurrency(),

@@ -249,3 +249,19 @@ inline engine::Size pictureSize(const std::string& name) {
   engine::Texture* texture = engine::TextureCache::getInstance().addImage(name);
   return engine::Size(static_cast<float>(texture->getPixelsWide()), static_cast<float>(texture->getPixelsHigh()));
 }
+
+// A photo or save button's trace as steps: as stepsOf, plus "capture" / "capture
+// failed", "scene NAME" and "message".
+inline std::vector<std::string> captureSteps(const std::vector<nlohmann::json>& trace) {
+  std::vector<std::string> out;
+  for (const auto& e : trace) {
+    const std::string kind = e["kind"];
+    if (kind == "effects-stopped") out.push_back("stop");
+    if (kind == "effect") out.push_back(e["file"] == "buttonclick12.mp3" ? "click" : std::string(e["file"]));
+    if (kind == "host") out.push_back(e["method"]);
+    if (kind == "capture") out.push_back(e["ok"] ? "capture" : "capture failed");
+    if (kind == "scene") out.push_back("scene " + std::string(e["name"]));
+    if (kind == "message") out.push_back("message");
+  }
+  return out;
+}

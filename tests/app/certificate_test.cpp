@@ -36,21 +36,6 @@ void fill(uint8_t* p, uint8_t r, uint8_t g, uint8_t b) {
   p[3] = 255;
 }
 
-// The trace of a button press, reduced to the steps a test reads.
-std::vector<std::string> stepsOf(const std::vector<nlohmann::json>& trace) {
-  std::vector<std::string> out;
-  for (const auto& e : trace) {
-    const std::string kind = e["kind"];
-    if (kind == "effects-stopped") out.push_back("stop");
-    if (kind == "effect") out.push_back(e["file"] == "buttonclick12.mp3" ? "click" : std::string(e["file"]));
-    if (kind == "host") out.push_back(e["method"]);
-    if (kind == "capture") out.push_back(e["ok"] ? "capture" : "capture failed");
-    if (kind == "scene") out.push_back("scene " + std::string(e["name"]));
-    if (kind == "message") out.push_back("message");
-  }
-  return out;
-}
-
 class CertificateTest : public GameFixture {
  protected:
   void TearDown() override {
@@ -147,7 +132,7 @@ TEST_F(CertificateTest, BuildingItHidesTheBanner) {
   writePhoto();
   clearTrace();
   enter();
-  EXPECT_EQ(stepsOf(trace), (std::vector<std::string>{"BannerHide", "scene Certificate"}));
+  EXPECT_EQ(captureSteps(trace), (std::vector<std::string>{"BannerHide", "scene Certificate"}));
 }
 
 // ── intro ───────────────────────────────────────────────────────────────────────
@@ -205,7 +190,7 @@ TEST_F(CertificateTest, EveryButtonDoesItsOneThing) {
     enter();
     clearTrace();
     play(std::string("tap @") + row.picture + "\nwait 0.3");
-    std::vector<std::string> steps = stepsOf(trace);
+    std::vector<std::string> steps = captureSteps(trace);
     steps.resize(std::min(steps.size(), row.steps.size()));  // the menu may play its own sounds
     EXPECT_EQ(steps, row.steps);  // no button stops the sounds already playing
     EXPECT_EQ(scenes().empty() ? std::string("Certificate") : scenes().back(), row.sceneAfter);
@@ -224,7 +209,7 @@ TEST_F(CertificateTest, SavingHidesTheButtonsUntilTheSaveIsConfirmedOnce) {
   // A press on Facebook while the row is hidden reaches nobody.
   play("tap 55 60\nwait 0.1");
   EXPECT_TRUE(menu->isVisible());
-  EXPECT_EQ(stepsOf(trace), (std::vector<std::string>{"Camera.mp3", "capture", "TakeCamera", "message"}));
+  EXPECT_EQ(captureSteps(trace), (std::vector<std::string>{"Camera.mp3", "capture", "TakeCamera", "message"}));
   auto messages = events("message");
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0]["text"], "Photo saved SuccessFull");
@@ -278,7 +263,7 @@ TEST_F(CertificateTest, ASaveThatFailsClaimsNothing) {
     engine::FileUtils::getInstance().setWriteFailureForTesting(row.diskFull);
     clearTrace();
     play("tap @L_BT_Camera-ipad.png\nwait 0.3");
-    EXPECT_EQ(stepsOf(trace), (std::vector<std::string>{"Camera.mp3", "capture failed"}));
+    EXPECT_EQ(captureSteps(trace), (std::vector<std::string>{"Camera.mp3", "capture failed"}));
     EXPECT_TRUE(events("message").empty());
     auto lines = logLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Certificate: nothing was saved; no photo for the host and no message"),
@@ -290,7 +275,7 @@ TEST_F(CertificateTest, ASaveThatFailsClaimsNothing) {
     engine::FileUtils::getInstance().setWritablePath(writable.string());
     clearTrace();
     play("tap @L_BT_Camera-ipad.png\nwait 0.3");
-    EXPECT_EQ(stepsOf(trace), (std::vector<std::string>{"Camera.mp3", "capture", "TakeCamera", "message"}));
+    EXPECT_EQ(captureSteps(trace), (std::vector<std::string>{"Camera.mp3", "capture", "TakeCamera", "message"}));
     TearDown();
   }
 }

@@ -83,21 +83,6 @@ Comparison compare(const Picture& capture, const Picture& screen, const std::vec
   return out;
 }
 
-// The trace of a button press, reduced to the steps a test reads.
-std::vector<std::string> stepsOf(const std::vector<nlohmann::json>& trace) {
-  std::vector<std::string> out;
-  for (const auto& e : trace) {
-    const std::string kind = e["kind"];
-    if (kind == "effects-stopped") out.push_back("stop");
-    if (kind == "effect") out.push_back(e["file"] == "buttonclick12.mp3" ? "click" : std::string(e["file"]));
-    if (kind == "host") out.push_back(e["method"]);
-    if (kind == "capture") out.push_back(e["ok"] ? "capture" : "capture failed");
-    if (kind == "scene") out.push_back("scene " + std::string(e["name"]));
-    if (kind == "message") out.push_back("message");
-  }
-  return out;
-}
-
 size_t countOf(const std::vector<std::string>& steps, const std::string& step) {
   return static_cast<size_t>(std::count(steps.begin(), steps.end(), step));
 }
@@ -225,7 +210,7 @@ TEST_P(PhotoAtSize, CameraTakesThePhotoThenOpensTheCertificate) {
   enter();
   clearTrace();
   play("tap @L_BT_Camera-ipad.png\nwait 0.2");
-  EXPECT_EQ(stepsOf(trace), (std::vector<std::string>{"stop", "Camera.mp3", "capture", "TakeCamera", "BannerHide",
+  EXPECT_EQ(captureSteps(trace), (std::vector<std::string>{"stop", "Camera.mp3", "capture", "TakeCamera", "BannerHide",
                                                       "scene Certificate"}));
   auto captures = events("capture");
   ASSERT_EQ(captures.size(), 1u);
@@ -281,7 +266,7 @@ TEST_F(Photo, ASecondPressWithinTheIntervalCapturesAgainButSwitchesOnce) {
   clearTrace();
   // Each tap is a press and a release on consecutive frames: both land within 0.05 s.
   play("tap @L_BT_Camera-ipad.png\ntap @L_BT_Camera-ipad.png\nwait 0.5");
-  std::vector<std::string> steps = stepsOf(trace);
+  std::vector<std::string> steps = captureSteps(trace);
   EXPECT_EQ(countOf(steps, "capture"), 2u);
   EXPECT_EQ(countOf(steps, "Camera.mp3"), 2u);
   EXPECT_EQ(countOf(steps, "TakeCamera"), 1u);
@@ -305,11 +290,11 @@ TEST_F(Photo, BackOrHomeDuringTheIntervalDropsTheCertificate) {
     enter();
     clearTrace();
     play(std::string("tap @L_BT_Camera-ipad.png\ntap @") + row.button + "\nwait 1");
-    std::vector<std::string> steps = stepsOf(trace);
+    std::vector<std::string> steps = captureSteps(trace);
     steps.resize(std::min(steps.size(), row.steps.size()));  // the next scene may play its own sounds
     EXPECT_EQ(steps, row.steps);
-    EXPECT_EQ(countOf(stepsOf(trace), "TakeCamera"), 0u);
-    EXPECT_EQ(countOf(stepsOf(trace), "scene Certificate"), 0u);
+    EXPECT_EQ(countOf(captureSteps(trace), "TakeCamera"), 0u);
+    EXPECT_EQ(countOf(captureSteps(trace), "scene Certificate"), 0u);
   }
 }
 
@@ -340,7 +325,7 @@ TEST_F(Photo, APhotoThatCannotBeWrittenIsNeitherHandedOverNorShown) {
     clearTrace();
     play("tap @L_BT_Camera-ipad.png\nwait 0.5");
 
-    std::vector<std::string> steps = stepsOf(trace);
+    std::vector<std::string> steps = captureSteps(trace);
     EXPECT_EQ(steps, (std::vector<std::string>{"stop", "Camera.mp3", "capture failed", "BannerHide", "scene Certificate"}));
     auto lines = logLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Lose: no photo was written; the host is not asked to keep one"),
@@ -368,7 +353,7 @@ TEST_F(Photo, AFreshVisitForgetsTheLastPhoto) {
   engine::FileUtils::getInstance().setWriteFailureForTesting(true);
   clearTrace();
   play("tap @L_BT_Camera-ipad.png\nwait 0.2");
-  EXPECT_EQ(countOf(stepsOf(trace), "TakeCamera"), 0u);
+  EXPECT_EQ(countOf(captureSteps(trace), "TakeCamera"), 0u);
   EXPECT_EQ(scenes().back(), "Certificate");
 }
 

@@ -54,6 +54,7 @@
 
 #include "app/GameApplication.h"
 #include "app/SceneManager.h"
+#include "app/ScenePictures.h"
 #include "engine/Animation.h"
 #include "engine/Application.h"
 #include "engine/Audio.h"
@@ -406,20 +407,9 @@ double decodeAlone(const std::vector<std::string>& names, unsigned threads) {
   return msSince(start);
 }
 
-// Every picture the manifest lists for a scene (all it may show over its activity).
-std::vector<std::string> manifestPictures(const std::string& scene) {
-  std::vector<std::string> out;
-  std::ifstream in(std::string(TWINDAY_SOURCE_DIR) + "/assets/manifest.tsv");
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> fields;
-    std::stringstream split(line);
-    for (std::string f; std::getline(split, f, '\t');) fields.push_back(f);
-    if (fields.size() > 4 && fields[1] == "picture" && ("," + fields[4] + ",").find("," + scene + ",") != std::string::npos)
-      out.push_back(fields[0]);
-  }
-  return out;
-}
+// Every picture the manifest lists for a scene (all it may show over its activity): the
+// table the game itself preloads from.
+std::vector<std::string> manifestPictures(const std::string& scene) { return scenePictures(scene); }
 
 json benchSwitch(int width, int height, bool withPreload) {
   Game game(width, height);

@@ -1,10 +1,13 @@
 #include "engine/ImageLoader.h"
 
+#include <SDL.h>
 #include <sched.h>
 
 #include <algorithm>
 #include <atomic>
 #include <thread>
+
+#include "engine/Log.h"
 
 namespace engine {
 
@@ -24,10 +27,19 @@ std::vector<std::unique_ptr<Image>> decodeImages(const std::vector<std::string>&
   auto work = [&] {
     for (size_t i; (i = next.fetch_add(1)) < fullPaths.size();) images[i]->initWithFile(fullPaths[i]);
   };
-  std::vector<std::thread> pool;
-  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
-  work();  // the calling thread decodes too
-  for (std::thread& t : pool) t.join();
+  // SDL threads, not std::thread: a decode that fails leaves SDL's per-thread error
+  // text behind, and SDL frees that only for threads it started itself.
+  auto run = [](void* data) {
+    (*static_cast<decltype(work)*>(data))();
+    return 0;
+  };
+  std::vector<SDL_Thread*> pool;
+  for (unsigned t = 1; t < threads; ++t) {
+    if (SDL_Thread* thread = SDL_CreateThread(run, "decode", &work)) pool.push_back(thread);
+    else log("ImageLoader: cannot start a decoding thread: %s", SDL_GetError());
+  }
+  work();  // the calling thread decodes too, and alone if no thread could start
+  for (SDL_Thread* thread : pool) SDL_WaitThread(thread, nullptr);
   return images;
 }
 

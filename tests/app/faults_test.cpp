@@ -121,6 +121,7 @@ struct AssetCase {
   std::vector<std::string> logLines;          // each appears in some log line
   std::vector<std::string> scenes;
 };
+void PrintTo(const AssetCase& c, std::ostream* os) { *os << c.name; }
 
 class AssetFaults : public Faults, public ::testing::WithParamInterface<AssetCase> {};
 
@@ -278,6 +279,7 @@ struct SettingsCase {
   const char* logText;
   std::vector<std::string> keptAfterFlush;  // substrings of the file after a flush
 };
+void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.name; }
 
 class BadSettings : public Faults, public ::testing::WithParamInterface<SettingsCase> {};
 

@@ -2,7 +2,9 @@
 //
 // An animation is a list of whole pictures shown `delayPerUnit` seconds each,
 // `loops` times. The cache keeps animations by name; adding under a name that is
-// taken replaces the old entry. Main thread only.
+// taken replaces the old entry. Frames given as a list are decoded together, on every
+// core, before they are added (a reaction's pictures come in one go, not one by one in
+// the frame that shows them). Main thread only.
 #pragma once
 
 #include <string>
@@ -21,6 +23,7 @@ class Animation : public Ref {
                                     float delayPerUnit, unsigned loops = 1);
 
   void addSpriteFrameWithFile(const std::string& pictureName);
+  void addSpriteFramesWithFiles(const std::vector<std::string>& pictureNames);
   void setDelayPerUnit(float seconds) { delayPerUnit_ = seconds; }
   float getDelayPerUnit() const { return delayPerUnit_; }
   void setLoops(unsigned loops) { loops_ = loops; }

@@ -1,6 +1,7 @@
 #include "scenes/Play.h"
 
 #include <string>
+#include <vector>
 
 #include "app/InterfaceJNI.h"
 #include "app/SceneManager.h"
@@ -175,10 +176,11 @@ void Play::runReaction(const Reaction& reaction) {
   Sprite* twin = this->*reaction.sprite;
   twin->stopAllActions();
 
-  Animation* animation = Animation::create(kFrameDelay);
+  std::vector<std::string> frames;
   for (int n = 1; n <= reaction.frameCount; ++n)
-    animation->addSpriteFrameWithFile(reaction.framePrefix + std::to_string(n) + reaction.frameSuffix);
-  if (reaction.closingFrame) animation->addSpriteFrameWithFile(reaction.closingFrame);
+    frames.push_back(reaction.framePrefix + std::to_string(n) + reaction.frameSuffix);
+  if (reaction.closingFrame) frames.push_back(reaction.closingFrame);
+  Animation* animation = Animation::createWithFiles(frames, kFrameDelay);
   AnimationCache::getInstance().addAnimation(animation, "anim2");
 
   if (reaction.plays == 1) {

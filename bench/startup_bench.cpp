@@ -2,11 +2,11 @@
 // with and without the Java VM, each run a fresh process.
 //
 // The child (startup_bench --child) does what the launcher (host/main.cpp) does
-// before its first frame, in the same order, and stamps each phase with the wall
-// clock: SDL events and timer, audio open, the Java host, the game's platform entry,
-// the view (a window when there is a display, else the headless surface), the launch
-// sequence (the menu scene is built, its pictures decoded), and the first frame —
-// drawn, and presented when windowed. The parent stamps the moment before exec, so
+// up to its first frame, in the same order, and stamps each phase with the wall
+// clock: SDL events and timer, audio open, the game's platform entry, the view (a
+// window when there is a display, else the headless surface), the launch sequence (the
+// menu scene is built, its pictures decoded), the first frame — drawn, and presented
+// when windowed — and then the Java host, which the launcher starts after that frame. The parent stamps the moment before exec, so
 // "exec" covers loading the program and its libraries. It then runs the launcher
 // itself for one frame (`twinday --seconds 0.017`), exec to exit, as an outside check.
 //
@@ -110,14 +110,6 @@ int child(bool withHost, bool preload) {
   mark("SDL events and timer");
   engine::Audio::getInstance().init();
   mark("audio open");
-  double vmMs = 0;
-  if (withHost) {
-    host::JavaHostDef def;
-    def.writableDir = writable;
-    host::createJavaHost(def);
-    vmMs = host::javaHostStartup().vmMilliseconds;
-    mark("Java host");
-  }
   twinday_app_init(nullptr, nullptr);
   engine::Application* app = engine::Application::getInstance();
   app->initGLContextAttrs();
@@ -140,14 +132,25 @@ int child(bool withHost, bool preload) {
   runner.step();
   if (!headless) SDL_RenderFlush(renderer->getSDLRenderer());
   mark("first frame drawn");
+  const size_t firstFrameMarks = marks.size();
+  double vmMs = 0;
+  if (withHost) {
+    host::JavaHostDef def;
+    def.writableDir = writable;
+    host::createJavaHost(def);
+    vmMs = host::javaHostStartup().vmMilliseconds;
+    mark("Java host (after the first frame)");
+  }
   json out;
   out["phases"] = json::array();
-  double total = 0;
-  for (auto& [name, ms] : marks) {
-    out["phases"].push_back({{"phase", name}, {"ms", ms}});
-    total += ms;
+  double total = 0, ready = 0;
+  for (size_t i = 0; i < marks.size(); ++i) {
+    out["phases"].push_back({{"phase", marks[i].first}, {"ms", marks[i].second}});
+    if (i < firstFrameMarks) total += marks[i].second;
+    ready += marks[i].second;
   }
   out["total_ms"] = total;
+  out["host_ready_ms"] = ready;
   out["vm_ms"] = vmMs;
   out["menu_pictures"] = engine::TextureCache::getInstance().getTextureCount();
   out["menu_decoded_bytes"] = engine::TextureCache::getInstance().getTextureBytes();
@@ -246,7 +249,7 @@ int main(int argc, char** argv) {
     const bool withHost = variant.withHost;
     std::map<std::string, std::vector<double>> phases;
     std::vector<std::string> order;
-    std::vector<double> totals, vm, launcher;
+    std::vector<double> totals, ready, vm, launcher;
     for (int r = 0; r < runs; ++r) {
       double ms = 0;
       std::vector<std::string> args = {self, "--child"};
@@ -264,6 +267,7 @@ int main(int argc, char** argv) {
         phases[name].push_back(p["ms"]);
       }
       totals.push_back(line["total_ms"]);
+      ready.push_back(line["host_ready_ms"]);
       vm.push_back(line["vm_ms"]);
       // The launcher itself, one frame (headless it draws none), exec to exit.
       std::vector<std::string> launch = {std::string(TWINDAY_BUILD_DIR) + "/twinday", "--seconds", "0.017"};
@@ -285,8 +289,10 @@ int main(int argc, char** argv) {
       row["phases"].push_back({{"phase", name}, {"median_ms", ms}});
     }
     if (withHost) {
-      std::printf("  (of the Java host: JNI_CreateJavaVM %.1f ms)\n", median(vm));
+      std::printf("  (of the Java host: JNI_CreateJavaVM %.1f ms; the host is ready %.1f ms after exec)\n",
+                  median(vm), median(ready));
       row["vm_create_ms"] = median(vm);
+      row["host_ready_ms"] = median(ready);
     }
     std::printf("  launcher `twinday --seconds 0.017%s`, exec to exit: %.1f ms\n", withHost ? "" : " --no-host",
                 median(launcher));

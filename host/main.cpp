@@ -1,9 +1,9 @@
 // twinday — the desktop launcher.
 //
-// Parses the command line, opens the window (or the headless surface), starts the Java
-// host, then hands over to the game's platform entry and runs the frame loop: SDL
-// events → touches → timers → actions → draw → captures → present, sixty times a
-// second. Without a display it plays the built-in walk of the day headless and says
+// Parses the command line, opens the window (or the headless surface), hands over to the
+// game's platform entry, draws the first frame, starts the Java host, then runs the frame
+// loop: SDL events → touches → timers → actions → draw → captures → present, sixty
+// times a second. Without a display it plays the built-in walk of the day headless and says
 // where the trace and the pictures went.
 //
 // Parents' options (host/Options.h) come from the command line, then from parents.conf
@@ -108,6 +108,29 @@ bool isFullscreen(const engine::Renderer& renderer) {
   return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
+// Starts the embedded Java host with the classes and VM settings found beside the game.
+// Every failure is logged; the game then runs without a host.
+void startJavaHost(const host::DataLayout& layout, const fs::path& exeDir, const std::string& writableDir,
+                   const std::string& photosDir) {
+  if (layout.classesDir.empty()) {
+    engine::log("Java host: no class folder beside the game (%s/host/classes or "
+                "%s/../share/twinday/classes), running without a host",
+                exeDir.c_str(), exeDir.c_str());
+    return;
+  }
+  host::JavaHostDef def;
+  def.classPath = layout.classesDir;
+  def.writableDir = writableDir;
+  def.photosDir = photosDir;
+  if (!layout.jvmConfig.empty()) {
+    host::JvmConfig vm;
+    host::loadJvmConfig(layout.jvmConfig, vm);  // bad lines are logged and skipped
+    def.jvmLibrary = vm.library;
+    def.extraOptions = vm.options;
+  }
+  host::createJavaHost(def);  // logs its class path
+}
+
 int run(host::Options options) {
   fs::path exeDir = executableDir();
   const host::DataLayout layout = host::findDataLayout(exeDir);
@@ -176,24 +199,6 @@ int run(host::Options options) {
   }
 
   engine::Audio::getInstance().init();
-  if (!options.noHost && layout.classesDir.empty()) {
-    engine::log("Java host: no class folder beside the game (%s/host/classes or "
-                "%s/../share/twinday/classes), running without a host",
-                exeDir.c_str(), exeDir.c_str());
-  } else if (!options.noHost) {
-    host::JavaHostDef def;
-    def.classPath = layout.classesDir;
-    def.writableDir = files.getWritablePath();
-    def.photosDir = options.photosDir;
-    if (!layout.jvmConfig.empty()) {
-      host::JvmConfig vm;
-      host::loadJvmConfig(layout.jvmConfig, vm);  // bad lines are logged and skipped
-      def.jvmLibrary = vm.library;
-      def.extraOptions = vm.options;
-    }
-    host::createJavaHost(def);  // logs its class path; on failure the game runs without a host
-  }
-
   twinday_app_init(nullptr, nullptr);
   engine::Application* app = engine::Application::getInstance();
   app->initGLContextAttrs();
@@ -228,8 +233,11 @@ int run(host::Options options) {
   double limit = options.seconds;
   if (options.headless && script.empty() && !options.monkey && limit <= 0) limit = 10.0;
   FrameLoop frame(*renderer, limit);
-  // The first frame shows the menu; scripts and the monkey start from there.
+  // The first frame shows the menu; scripts and the monkey start from there. The Java
+  // host starts after it: nothing on the menu calls the host before a button is
+  // pressed, and the child sees the menu some 70 ms sooner.
   bool launched = frame();
+  if (launched && !options.noHost) startJavaHost(layout, exeDir, files.getWritablePath(), options.photosDir);
   int status = 0;
   if (launched && options.monkey) {
     engine::MonkeyReport report = engine::runMonkey(options.monkeySeed, options.monkeyEvents, frame);

@@ -283,6 +283,7 @@ void BM_RenderTextureSave(benchmark::State& state) {
     bool ok = false;
     rt->saveToFile("rt_capture.png", true, [&](bool success, const std::string&) { ok = success; });
     runner.step();  // headless and nothing requested: no screen drawing in this frame
+    runner.step();  // the file is written between the two; its callback comes now
     if (!ok) state.SkipWithError("save failed");
   }
 }

@@ -14,8 +14,9 @@
 //            TextureCache::preload() of the scene's pictures. Goals: warm ≤ 16.7 ms,
 //            cold ≤ 1.2 × decode alone.
 //   capture  the photo (Lose's camera) at the view size: the frames around the press
-//            against a normal frame, next to libspng encoding the saved pixels with
-//            the engine's settings. Goals: extra ≤ 1.2 × libspng; ≤ one frame missed.
+//            (paced at 60 Hz like the launcher) against a normal frame, next to libspng
+//            encoding the saved pixels with the engine's settings. Goals: extra ≤
+//            1.2 × libspng; ≤ one frame missed.
 //   memory   the whole day walked N times (default 100): resident memory after each
 //            walk, its peak, and the decoded bytes of each scene. Goal: peak ≤ the two
 //            largest consecutive scenes + 50 MB, flat over the walks.
@@ -63,6 +64,7 @@
 #include "engine/Headless.h"
 #include "engine/JavaVM.h"
 #include "engine/Log.h"
+#include "engine/PictureSaver.h"
 #include "engine/Png.h"
 #include "engine/RenderTexture.h"
 #include "engine/Renderer.h"
@@ -483,11 +485,18 @@ json benchCapture(int width, int height) {
   Game game(width, height);
   auto& runner = engine::SceneRunner::getInstance();
   std::vector<double> frameMs;
+  // Paced like the launcher's frame loop: a frame that ends early waits for the next
+  // tick, and work left to a worker (the photo's encoding) runs in that wait.
+  const auto tick = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60));
+  Clock::time_point next{};
   auto frame = [&]() {
     runner.requestDraw();  // a window draws every frame
     auto start = Clock::now();
     bool ok = runner.step();
     frameMs.push_back(msSince(start));
+    auto now = Clock::now();
+    next = (next == Clock::time_point{} || now - next > 4 * tick) ? now + tick : next + tick;
+    if (next > now) std::this_thread::sleep_until(next);
     return ok;
   };
   engine::Automation automation(frame);
@@ -518,12 +527,7 @@ json benchCapture(int width, int height) {
       renderer.popTarget();
       readMs = std::min(readMs, msSince(t));
       t = Clock::now();
-      for (size_t i = 0; i < pixels.size(); i += 4) {
-        unsigned a = pixels[i + 3];
-        if (a == 0 || a == 255) continue;
-        for (size_t c = i; c < i + 3; ++c)
-          pixels[c] = static_cast<uint8_t>(std::min(255u, (pixels[c] * 255u + a / 2) / a));
-      }
+      engine::straightenAlpha(pixels);
       straightMs = std::min(straightMs, msSince(t));
       t = Clock::now();
       std::vector<uint8_t> png;

@@ -244,12 +244,22 @@ bool FileUtils::writeFileAtomically(const std::string& path, std::string_view by
 }
 
 bool FileUtils::writeFileAtomically(const std::string& path, const Writer& writer) {
+  AtomicWrite result = writeAtomically(path, writer, failWritesForTesting_);
+  if (!result.ok) setError(result.errorCode, result.error);
+  if (!result.logLine.empty()) log("%s", result.logLine.c_str());
+  return result.ok;
+}
+
+FileUtils::AtomicWrite FileUtils::writeAtomically(const std::string& path, const Writer& writer,
+                                                  bool failForTesting) {
+  AtomicWrite result;
   std::filesystem::path target(path);
   std::string name = target.filename().string();
   if (name.empty() || name == "." || name == "..") {
-    setError(EINVAL, path + ": not a file path");
-    log("cannot write %s: not a file path", path.c_str());
-    return false;
+    result.errorCode = EINVAL;
+    result.error = path + ": not a file path";
+    result.logLine = "cannot write " + path + ": not a file path";
+    return result;
   }
   std::string dir = target.parent_path().string();
   if (dir.empty()) dir = ".";
@@ -258,19 +268,19 @@ bool FileUtils::writeFileAtomically(const std::string& path, const Writer& write
   int fd = mkostemp(tempPath.data(), O_CLOEXEC);
   if (fd < 0) {
     int code = errno;
-    setError(code, std::strerror(code));
-    log("cannot write %s: cannot create a temporary file in %s: %s", path.c_str(),
-        dir.c_str(), std::strerror(code));
-    return false;
+    result.errorCode = code;
+    result.error = std::strerror(code);
+    result.logLine = "cannot write " + path + ": cannot create a temporary file in " + dir + ": " + std::strerror(code);
+    return result;
   }
 
   // From here on every failure removes the temporary file.
   auto fail = [&](const char* step, int code) {
     unlink(tempPath.c_str());
-    setError(code, std::string(step) + ": " + std::strerror(code));
-    log("cannot write %s: %s: %s; the old file is unchanged", path.c_str(), step,
-        std::strerror(code));
-    return false;
+    result.errorCode = code;
+    result.error = std::string(step) + ": " + std::strerror(code);
+    result.logLine = "cannot write " + path + ": " + step + ": " + std::strerror(code) + "; the old file is unchanged";
+    return result;
   };
 
   fchmod(fd, newFileMode());
@@ -285,7 +295,7 @@ bool FileUtils::writeFileAtomically(const std::string& path, const Writer& write
   int writeErrno = errno;
   bool flushed = wrote && std::fflush(file) == 0 && !std::ferror(file);
   if (wrote && !flushed) writeErrno = errno;
-  if (flushed && failWritesForTesting_) {
+  if (flushed && failForTesting) {
     flushed = false;
     writeErrno = ENOSPC;
   }
@@ -301,13 +311,16 @@ bool FileUtils::writeFileAtomically(const std::string& path, const Writer& write
   }
   if (std::fclose(file) != 0) return fail("close", errno);
   if (std::rename(tempPath.c_str(), path.c_str()) != 0) return fail("rename", errno);
+  result.ok = true;
 
   // The new content is in place; a failed folder sync only weakens durability.
   int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd < 0 || fsync(dirFd) != 0)
-    log("wrote %s but could not sync its folder: %s", path.c_str(), std::strerror(errno));
+    result.logLine = "wrote " + path + " but could not sync its folder: " + std::strerror(errno);
   if (dirFd >= 0) close(dirFd);
-  return true;
+  return result;
 }
+
+void FileUtils::prepareWritesOffThisThread() { newFileMode(); }
 
 }  // namespace engine

@@ -6,7 +6,8 @@
 // fsync of the folder), so a crash or a full disk never leaves a half-written file.
 // Not for: decoding pictures (Image in Texture.h) or sounds (Audio), nor caching file
 // contents.
-// Threading: main thread only (the search path and the last error are shared state).
+// Threading: main thread only (the search path and the last error are shared state),
+// except writeAtomically().
 // Units: paths are UTF-8 byte strings; a directory returned by this module always ends
 // with '/', so callers append a file name directly.
 //
@@ -74,6 +75,19 @@ class FileUtils {
   bool writeFileAtomically(const std::string& path, std::string_view bytes);
   bool writeFileAtomically(const std::string& path, const Writer& writer);
 
+  // The same write for other threads: it logs nothing and touches no shared state, but
+  // returns what writeFileAtomically() would have logged, for the caller to log on the
+  // main thread. Call prepareWritesOffThisThread() once on the main thread first
+  // (finding the umask changes it for a moment).
+  struct AtomicWrite {
+    bool ok = false;
+    int errorCode = 0;
+    std::string error;    // as getLastError() would say it
+    std::string logLine;  // the line to log; a warning when ok
+  };
+  static AtomicWrite writeAtomically(const std::string& path, const Writer& writer, bool failForTesting);
+  static void prepareWritesOffThisThread();
+
   // Small helpers; false with the reason in getLastError(), nothing logged.
   static bool isFileExist(const std::string& path);       // a regular file
   static bool isDirectoryExist(const std::string& path);
@@ -87,6 +101,7 @@ class FileUtils {
   // Tests: while on, every atomic write fails as if the disk were full (ENOSPC) after
   // the temporary file was created and written, exercising the clean-up path.
   void setWriteFailureForTesting(bool fail) { failWritesForTesting_ = fail; }
+  bool writeFailureForTesting() const { return failWritesForTesting_; }
 
  private:
   FileUtils() = default;

@@ -2,12 +2,11 @@
 
 #include <SDL.h>
 
-#include <algorithm>
-#include <vector>
+#include <utility>
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
-#include "engine/Png.h"
+#include "engine/PictureSaver.h"
 #include "engine/Renderer.h"
 #include "engine/SceneRunner.h"
 #include "engine/Trace.h"
@@ -62,28 +61,6 @@ void RenderTexture::end() {
   drawing_ = false;
 }
 
-bool RenderTexture::readAndSave(const std::string& fullPath, bool withAlpha) {
-  Renderer* renderer = Renderer::current();
-  if (!renderer) return false;
-  std::vector<uint8_t> pixels;
-  renderer->pushTarget(texture_->getSDLTexture(), width_, height_);
-  bool ok = renderer->readPixels(width_, height_, pixels);
-  renderer->popTarget();
-  if (!ok) return false;
-  if (!withAlpha) {
-    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
-  } else {
-    // Blending onto the transparent clear leaves colour multiplied by coverage; a PNG
-    // keeps them apart, so divide it back out (else soft edges turn dark on paper).
-    for (size_t i = 0; i < pixels.size(); i += 4) {
-      unsigned a = pixels[i + 3];
-      if (a == 0 || a == 255) continue;
-      for (size_t c = i; c < i + 3; ++c) pixels[c] = static_cast<uint8_t>(std::min(255u, (pixels[c] * 255u + a / 2) / a));
-    }
-  }
-  return savePNG(fullPath, pixels.data(), width_, height_);
-}
-
 bool RenderTexture::saveToFile(const std::string& fileName, bool withAlpha, SaveCallback done) {
   FileUtils& files = FileUtils::getInstance();
   std::string fullPath = files.getWritablePath() + fileName;
@@ -95,11 +72,28 @@ bool RenderTexture::saveToFile(const std::string& fileName, bool withAlpha, Save
   }
   RefPtr<RenderTexture> self(this);
   SceneRunner::getInstance().addPostDrawTask([self, fullPath, withAlpha, done]() {
-    bool ok = self->readAndSave(fullPath, withAlpha);
-    if (!ok) log("RenderTexture: the picture %s was not saved", fullPath.c_str());
-    trace::event("capture",
-                 {{"path", fullPath}, {"width", self->width_}, {"height", self->height_}, {"ok", ok}});
-    if (done) done(ok, fullPath);
+    auto report = [self, fullPath, done](bool ok) {
+      if (!ok) log("RenderTexture: the picture %s was not saved", fullPath.c_str());
+      trace::event("capture",
+                   {{"path", fullPath}, {"width", self->width_}, {"height", self->height_}, {"ok", ok}});
+      if (done) done(ok, fullPath);
+    };
+    // Reading back needs the renderer, so it happens here; the rest on a worker.
+    PictureSave save;
+    Renderer* renderer = Renderer::current();
+    bool read = false;
+    if (renderer) {
+      renderer->pushTarget(self->texture_->getSDLTexture(), self->width_, self->height_);
+      read = renderer->readPixels(self->width_, self->height_, save.pixels);
+      renderer->popTarget();
+    }
+    if (!read) return report(false);
+    save.width = self->width_;
+    save.height = self->height_;
+    save.withAlpha = withAlpha;
+    save.path = fullPath;
+    save.done = report;
+    savePictureLater(std::move(save));
   });
   return true;
 }

@@ -4,9 +4,11 @@
 // it exactly as the screen would, hidden children left out). saveToFile() reads the
 // pixels after the current frame is drawn and writes "<writable dir><name>" as PNG with
 // straight (not premultiplied) alpha — or, without alpha, opaque as over black —
-// through a temporary file and a rename; the file is complete before any later
-// frame's timers run. The completion callback (and the trace's `capture` event) says
-// whether the save succeeded. Units: pixels = points. Main thread only.
+// through a temporary file and a rename. The encoding and the write run on a worker
+// (PictureSaver) while the frame is presented; the file is complete before any later
+// frame's timers run, and the completion callback (and the trace's `capture` event)
+// comes at the start of the next frame, saying whether the save succeeded — or at once
+// when it cannot even be queued. Units: pixels = points. Main thread only.
 #pragma once
 
 #include <functional>
@@ -39,7 +41,6 @@ class RenderTexture : public Node {
 
  private:
   RenderTexture() = default;
-  bool readAndSave(const std::string& fullPath, bool withAlpha);
   RefPtr<Texture> texture_;
   int width_ = 0;
   int height_ = 0;

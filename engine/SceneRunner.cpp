@@ -8,6 +8,7 @@
 
 #include "engine/Action.h"
 #include "engine/Log.h"
+#include "engine/PictureSaver.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
@@ -134,6 +135,8 @@ void SceneRunner::deliverTouches() {
 }
 
 bool SceneRunner::step() {
+  // Last frame's pictures are on disk before anything of this frame runs.
+  finishPictureSaves();
   if (ended_) return false;
   if (!animating_) return true;
   double dt = interval_;
@@ -172,6 +175,7 @@ void SceneRunner::draw() {
 }
 
 void SceneRunner::reset() {
+  finishPictureSaves();
   if (running_) running_->onExit();
   running_ = nullptr;
   for (auto& scene : stack_) scene->cleanup();

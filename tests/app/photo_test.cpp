@@ -242,7 +242,7 @@ TEST_P(PhotoAtSize, ThePhotoShowsTheBedroomButNoneOfTheButtons) {
   play("shot " + (writable / "screen.png").string());
   std::vector<Rect> boxes = buttonBoxes(lose, 3 * lose->getScaleMin());
   ASSERT_EQ(boxes.size(), 3u);
-  play("tap @L_BT_Camera-ipad.png");
+  play("tap @L_BT_Camera-ipad.png\nwait 0.02");  // the photo is on disk by the next frame
 
   Picture capture, screen;
   ASSERT_TRUE(capture.load(capturePath()));

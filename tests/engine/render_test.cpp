@@ -265,7 +265,8 @@ class RenderTextureTest : public RenderTest {
     return card;
   }
 
-  // The render texture's pixels as saved: draws `node`, saves, steps one frame.
+  // The render texture's pixels as saved: draws `node`, saves, steps two frames (the
+  // file is written after the first one's draw, its callback comes with the second).
   Picture captureAndLoad(Node* node, const std::string& name) {
     RenderTexture* rt = RenderTexture::create(kViewWidth, kViewHeight);
     EXPECT_NE(rt, nullptr);
@@ -275,7 +276,7 @@ class RenderTextureTest : public RenderTest {
     rt->end();
     bool ok = false;
     EXPECT_TRUE(rt->saveToFile(name, true, [&](bool success, const std::string&) { ok = success; }));
-    runner().step();
+    steps(2);
     EXPECT_TRUE(ok);
     return engine_test::readPicture(output / name);
   }
@@ -381,6 +382,44 @@ TEST_F(RenderTextureTest, SavedPictureIsCompleteBeforeTheNextFramesTimersAndNoTe
   EXPECT_EQ(output.list(), std::vector<std::string>({"shot.png"})) << "a temporary file was left";
 }
 
+TEST_F(RenderTextureTest, TwoSavesOfOneFileInAFrameFinishInOrderAndTheLastWins) {
+  // Two presses of the camera within one frame: the saves must not run over each other.
+  std::vector<std::string> order;
+  const std::pair<const char*, Rgba> shots[] = {{"red", kRed}, {"blue", kBlue}};
+  for (const auto& [name, colour] : shots) {
+    RenderTexture* rt = RenderTexture::create(40, 30);
+    ASSERT_NE(rt, nullptr);
+    rt->beginWithClear(colour.r, colour.g, colour.b, 255);
+    rt->end();
+    std::string label = name;
+    rt->saveToFile("same.png", true, [&order, label](bool ok, const std::string&) {
+      order.push_back(label + (ok ? "" : " failed"));
+    });
+  }
+  runner().step();
+  EXPECT_TRUE(order.empty()) << "the frame that takes the picture does not wait for its file";
+  runner().step();
+  EXPECT_EQ(order, (std::vector<std::string>{"red", "blue"}));
+  EXPECT_EQ(engine_test::readPicture(output / "same.png").at(3, 3), kBlue);
+  EXPECT_EQ(output.list(), std::vector<std::string>({"same.png"})) << "a temporary file was left";
+}
+
+TEST_F(RenderTextureTest, AResetFinishesAPendingSave) {
+  // Quitting right after the photo was taken must not lose it.
+  RenderTexture* rt = RenderTexture::create(64, 48);
+  ASSERT_NE(rt, nullptr);
+  rt->beginWithClear(kRed.r, kRed.g, kRed.b, 255);
+  rt->end();
+  bool ok = false;
+  rt->saveToFile("last.png", true, [&](bool success, const std::string&) { ok = success; });
+  runner().step();
+  runner().reset();
+  EXPECT_TRUE(ok);
+  Picture p = engine_test::readPicture(output / "last.png");
+  ASSERT_EQ(p.width, 64);
+  EXPECT_EQ(p.at(10, 10), kRed);
+}
+
 TEST_F(RenderTextureTest, WithoutAlphaEveryPixelIsOpaque) {
   RenderTexture* rt = RenderTexture::create(32, 32);
   ASSERT_NE(rt, nullptr);
@@ -388,7 +427,7 @@ TEST_F(RenderTextureTest, WithoutAlphaEveryPixelIsOpaque) {
   rt->end();
   bool ok = false;
   rt->saveToFile("flat.png", false, [&](bool success, const std::string&) { ok = success; });
-  runner().step();
+  steps(2);
   ASSERT_TRUE(ok);
   Picture p = engine_test::readPicture(output / "flat.png");
   ASSERT_EQ(p.width, 32);
@@ -434,7 +473,7 @@ TEST_F(RenderTextureTest, AFailedSaveIsReportedAndLeavesNoHalfPicture) {
     bool ok = true;
     EXPECT_EQ(rt->saveToFile(name, true, [&](bool success, const std::string&) { ++calls, ok = success; }), c.queued)
         << c.name;
-    runner().step();
+    steps(2);
     FileUtils::getInstance().setWriteFailureForTesting(false);
     EXPECT_EQ(calls, 1) << c.name;
     EXPECT_FALSE(ok) << c.name;

@@ -1,0 +1,40 @@
+// PictureSaver — writes captured pixels as a PNG file off the main thread.
+//
+// savePictureLater() (main thread) takes the pixels, as read back, and starts a worker
+// that makes the alpha straight (or the picture opaque), encodes it and replaces the
+// file atomically (FileUtils::writeAtomically). finishPictureSaves() (main thread)
+// waits for that work, logs what it found and runs each save's completion, in the
+// order the saves were asked for. The scene runner calls it at the start of every frame
+// and on reset, so a picture is on disk before any later frame's timers run, while
+// the frame that took it does not wait for the encoder.
+//
+// Saves run one at a time: a second save waits for the first, so two saves of one file
+// never overlap. The worker logs and traces nothing. When no thread can be started the
+// save runs at once on the calling thread; its completion still comes from
+// finishPictureSaves().
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct PictureSave {
+  std::vector<uint8_t> pixels;  // RGBA, rows top first, colour premultiplied by alpha
+  int width = 0;
+  int height = 0;
+  bool withAlpha = true;        // false: every pixel made opaque
+  std::string path;             // the full path of the file to replace
+  std::function<void(bool ok)> done;  // on the main thread, from finishPictureSaves()
+};
+
+void savePictureLater(PictureSave save);
+void finishPictureSaves();
+
+// Divides colour by coverage where a pixel is partly transparent (premultiplied to
+// straight alpha), in place.
+void straightenAlpha(std::vector<uint8_t>& rgba);
+
+}  // namespace engine

@@ -25,7 +25,7 @@
 //
 // Run (from the build folder; see docs/performance.md):
 //   SDL_VIDEODRIVER=dummy bench/game_bench all [--size 1024x768] [--walks 100]
-//                         [--every 4] [--json results/FILE.json] [--drop-unused]
+//                         [--every 4] [--json results/FILE.json]
 //   SDL_VIDEODRIVER=offscreen bench/game_bench frames --window   (OpenGL through Mesa)
 // One mode per run for memory figures (peak resident memory is per process).
 #include <SDL.h>
@@ -686,7 +686,7 @@ std::vector<std::pair<std::string, size_t>> manifestBytes(int width, int height)
   return out;
 }
 
-json benchMemory(int width, int height, int walks, bool dropUnused) {
+json benchMemory(int width, int height, int walks) {
   double before = residentMB();
   Game game(width, height);
   auto& runner = engine::SceneRunner::getInstance();
@@ -694,16 +694,10 @@ json benchMemory(int width, int height, int walks, bool dropUnused) {
   auto bytes = manifestBytes(width, height);
   size_t twoLargest = 0;
   for (size_t i = 0; i + 1 < bytes.size(); ++i) twoLargest = std::max(twoLargest, bytes[i].second + bytes[i + 1].second);
-  std::string lastScene;
   double cachePeakMB = 0;
   auto frame = [&]() {
     bool ok = runner.step();
     cachePeakMB = std::max(cachePeakMB, engine::TextureCache::getInstance().getTextureBytes() / 1048576.0);
-    if (dropUnused) {
-      std::string now = sceneName();
-      if (now != lastScene) engine::TextureCache::getInstance().removeUnusedTextures();
-      lastScene = now;
-    }
     return ok;
   };
   engine::Automation automation(frame);
@@ -720,8 +714,7 @@ json benchMemory(int width, int height, int walks, bool dropUnused) {
   double seconds = msSince(start) / 1000;
   double peak = peakResidentMB();
   double limit = twoLargest / 1048576.0 + 50;
-  std::printf("\nMemory, %d x %d, %d walks of the day (%.1f s)%s\n", width, height, walks, seconds,
-              dropUnused ? ", unused pictures dropped at each switch" : "");
+  std::printf("\nMemory, %d x %d, %d walks of the day (%.1f s)\n", width, height, walks, seconds);
   std::printf("  decoded MB per scene, all its pictures (manifest):");
   for (auto& [name, b] : bytes) std::printf(" %s %.1f", name.c_str(), b / 1048576.0);
   std::printf("\n  decoded MB per scene on entry (measured):");
@@ -740,7 +733,7 @@ json benchMemory(int width, int height, int walks, bool dropUnused) {
     perScene.push_back({{"scene", bytes[i].first}, {"decoded_bytes_all", bytes[i].second},
                         {"decoded_bytes_on_entry", atEntry[i].second}});
   return {{"width", width},         {"height", height},          {"walks", walks},
-          {"drop_unused", dropUnused}, {"seconds", seconds},     {"resident_before_mb", before},
+          {"seconds", seconds},     {"resident_before_mb", before},
           {"resident_after_launch_mb", startMB}, {"resident_after_walk_mb", rss}, {"texture_cache_mb", cacheMB}, {"texture_cache_peak_mb", cachePeakMB},
           {"peak_resident_mb", peak}, {"scene_decoded", perScene}, {"two_largest_consecutive_mb", twoLargest / 1048576.0},
           {"limit_mb", limit}};
@@ -791,7 +784,7 @@ json benchIdle(int width, int height) {
 int main(int argc, char** argv) {
   std::string mode = "all", jsonPath;
   int width = 1024, height = 768, walks = 100, every = 4;
-  bool dropUnused = false, preload = true;
+  bool preload = true;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--size" && i + 1 < argc) {
@@ -802,8 +795,6 @@ int main(int argc, char** argv) {
       every = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--json" && i + 1 < argc) {
       jsonPath = argv[++i];
-    } else if (a == "--drop-unused") {
-      dropUnused = true;
     } else if (a == "--window") {
       windowed = true;
     } else if (a == "--no-preload") {
@@ -812,7 +803,7 @@ int main(int argc, char** argv) {
       mode = a;
     } else {
       std::fprintf(stderr, "usage: game_bench [all|frames|switch|capture|memory|idle] [--size WxH] [--walks N]\n"
-                           "                  [--every N] [--window] [--json FILE] [--drop-unused] [--no-preload]\n");
+                           "                  [--every N] [--window] [--json FILE] [--no-preload]\n");
       return 2;
     }
   }
@@ -830,7 +821,7 @@ int main(int argc, char** argv) {
   if (all || mode == "switch") results["switch"] = benchSwitch(width, height, preload);
   if (all || mode == "capture") results["capture"] = benchCapture(width, height);
   if (all || mode == "idle") results["idle"] = benchIdle(width, height);
-  if (all || mode == "memory") results["memory"] = benchMemory(width, height, walks, dropUnused);
+  if (all || mode == "memory") results["memory"] = benchMemory(width, height, walks);
   if (!jsonPath.empty()) {
     std::ofstream out(jsonPath);
     out << results.dump(2) << "\n";

@@ -3,7 +3,7 @@
 # named <tag>-<what>-<cores>.json, each with the machine it ran on.
 #   bench/run_game_bench.sh BUILD_DIR TAG            all cores
 #   PIN=0,1 bench/run_game_bench.sh BUILD_DIR TAG    pinned (taskset), e.g. to 2 cores
-#   WHAT="switch capture" ... ; MEMORY=0 ... ; DROP=0 ...   a part only
+#   WHAT="switch capture" ... ; MEMORY=0 ...   a part only
 # About 6 minutes on all cores (the frame walk and ten idle minutes dominate).
 set -eu
 build=$(cd "$1" && pwd)
@@ -20,9 +20,6 @@ done
 $run bench/game_bench capture --size 2048x1536 --json "$out/$tag-capture-2048x1536-$cores.json"
 if [ "${MEMORY:-1}" = 1 ]; then
   $run bench/game_bench memory --walks 100 --json "$out/$tag-memory-$cores.json"
-fi
-if [ "${MEMORY:-1}" = 1 ] && [ "${DROP:-1}" = 1 ]; then
-  $run bench/game_bench memory --walks 100 --drop-unused --json "$out/$tag-memory-drop-$cores.json"
 fi
 env -u DISPLAY $run bench/startup_bench --runs 10 --json "$out/$tag-startup-headless-$cores.json"
 if command -v xvfb-run >/dev/null; then

@@ -6,9 +6,10 @@
 // replaceScene() swaps the top scene on the next frame; the old scene leaves the
 // running state, is cleaned up (listeners, actions, timers) and released.
 //
-// One frame (step()): switch to a pending scene → deliver queued touches → timers →
-// actions → draw (always in a window; headless only when a frame was requested) →
-// write pending render-texture saves → present → drain the autorelease pool.
+// One frame (step()): finish the last frame's picture saves (PictureSaver) → switch to
+// a pending scene → deliver queued touches → timers → actions → draw (always in a
+// window; headless only when a frame was requested) → read back pending render-texture
+// saves and hand them to the saver → present → drain the autorelease pool.
 // Time advances by exactly the frame interval each frame (a virtual clock), so runs
 // are deterministic. Main thread only.
 #pragma once

@@ -66,18 +66,25 @@ MenuItemImage* GameLayer::makeButton(const std::string& picture, void (GameLayer
   return MenuItemImage::create(picture, picture, [this, handler](Ref* sender) { (this->*handler)(sender); });
 }
 
+MenuItemImage* GameLayer::makeButton(const std::string& picture, void (GameLayer::*handler)(Ref*), Vec2 design) {
+  MenuItemImage* button = makeButton(picture, handler);
+  button->setScale(scaleMin);
+  button->setPosition(GetPosition(design));
+  return button;
+}
+
+void GameLayer::addButtonMenu(const std::vector<MenuItemImage*>& buttons, int z) {
+  buttonMenu = Menu::createWithArray(buttons);
+  buttonMenu->setPosition(0, 0);
+  addChild(buttonMenu, z);
+}
+
 void GameLayer::addBackNext(Vec2 backDesign, Vec2 nextDesign, std::vector<MenuItemImage*> extra) {
-  backButton = makeButton("BT_Back_2_1-ipad.png", &GameLayer::OnBack);
-  nextButton = makeButton("BT_Next_1_1-ipad.png", &GameLayer::OnNext);
-  backButton->setScale(scaleMin);
-  nextButton->setScale(scaleMin);
-  backButton->setPosition(GetPosition(backDesign));
-  nextButton->setPosition(GetPosition(nextDesign));
+  backButton = makeButton("BT_Back_2_1-ipad.png", &GameLayer::OnBack, backDesign);
+  nextButton = makeButton("BT_Next_1_1-ipad.png", &GameLayer::OnNext, nextDesign);
   std::vector<MenuItemImage*> items = {backButton, nextButton};
   items.insert(items.end(), extra.begin(), extra.end());
-  buttonMenu = Menu::createWithArray(items);
-  buttonMenu->setPosition(0, 0);
-  addChild(buttonMenu, 0);
+  addButtonMenu(items, 0);
 }
 
 Sprite* GameLayer::addBackground(const std::string& picture) {

@@ -64,12 +64,18 @@ class GameLayer : public engine::Layer {
   virtual void OnBack(engine::Ref* sender) {}
   virtual void OnNext(engine::Ref* sender) {}
 
-  // A button whose normal and selected picture are the same file.
+  // A button whose normal and selected picture are the same file; with a design point,
+  // also placed there and scaled by scaleMin.
   engine::MenuItemImage* makeButton(const std::string& picture, void (GameLayer::*handler)(engine::Ref*));
-  template <typename Scene>
-  engine::MenuItemImage* makeButton(const std::string& picture, void (Scene::*handler)(engine::Ref*)) {
-    return makeButton(picture, static_cast<void (GameLayer::*)(engine::Ref*)>(handler));
+  engine::MenuItemImage* makeButton(const std::string& picture, void (GameLayer::*handler)(engine::Ref*),
+                                    engine::Vec2 design);
+  template <typename Scene, typename... Place>
+  engine::MenuItemImage* makeButton(const std::string& picture, void (Scene::*handler)(engine::Ref*),
+                                    Place... design) {
+    return makeButton(picture, static_cast<void (GameLayer::*)(engine::Ref*)>(handler), design...);
   }
+  // buttonMenu: these buttons in one button menu at (0, 0), added to this layer at `z`.
+  void addButtonMenu(const std::vector<engine::MenuItemImage*>& buttons, int z);
 
   // The window-sized background: centred in window points, scaleX by scaleY, z 0.
   engine::Sprite* addBackground(const std::string& picture);

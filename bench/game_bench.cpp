@@ -62,6 +62,7 @@
 #include "engine/Automation.h"
 #include "engine/FileUtils.h"
 #include "engine/Headless.h"
+#include "engine/ImageLoader.h"
 #include "engine/JavaVM.h"
 #include "engine/Log.h"
 #include "engine/PictureSaver.h"
@@ -395,30 +396,14 @@ double decodeAlone(const std::vector<std::string>& names, unsigned threads) {
   std::vector<std::string> paths;
   for (const auto& n : names) paths.push_back(engine::FileUtils::getInstance().fullPathForFilename(n));
   auto start = Clock::now();
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t i; (i = next++) < paths.size();) {
-      engine::Image image;
-      image.initWithFile(paths[i]);
-    }
-  };
-  std::vector<std::thread> pool;
-  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
-  work();
-  for (auto& t : pool) t.join();
+  auto images = engine::decodeImages(paths, threads);
   return msSince(start);
 }
-
-// Every picture the manifest lists for a scene (all it may show over its activity): the
-// table the game itself preloads from.
-std::vector<std::string> manifestPictures(const std::string& scene) { return scenePictures(scene); }
 
 json benchSwitch(int width, int height, bool withPreload) {
   Game game(width, height);
   auto& cache = engine::TextureCache::getInstance();
-  unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) cores = std::max(1, CPU_COUNT(&set));
+  const unsigned cores = engine::usableCores();
   json out = json::array();
   std::printf("\nScene switch, %d x %d (build + entering frame, not drawn; best of 3), %u cores usable\n", width,
               height, cores);
@@ -455,7 +440,7 @@ json benchSwitch(int width, int height, bool withPreload) {
     }
     // All the scene's pictures (its whole activity), decoded alone: what preloading
     // them all at the switch would cost.
-    std::vector<std::string> all = manifestPictures(scene.name);
+    std::vector<std::string> all = scenePictures(scene.name);
     double allAlone = decodeAlone(all, 1), allParallel = std::min(decodeAlone(all, cores), decodeAlone(all, cores));
     bool hasPreload = preloaded < 1e29;
     std::printf("  %-12s %5zu %8.1f %6.2fms %7.1fms %7.1fms %7.1fms %7.2f", scene.name, names.size(),

@@ -12,13 +12,9 @@ Animation* Animation::create(float delayPerUnit, unsigned loops) {
 Animation* Animation::createWithFiles(const std::vector<std::string>& pictureNames,
                                       float delayPerUnit, unsigned loops) {
   Animation* animation = create(delayPerUnit, loops);
-  animation->addSpriteFramesWithFiles(pictureNames);
-  return animation;
-}
-
-void Animation::addSpriteFramesWithFiles(const std::vector<std::string>& pictureNames) {
   TextureCache::getInstance().preload(pictureNames);
-  for (const std::string& name : pictureNames) addSpriteFrameWithFile(name);
+  for (const std::string& name : pictureNames) animation->addSpriteFrameWithFile(name);
+  return animation;
 }
 
 void Animation::addSpriteFrameWithFile(const std::string& pictureName) {

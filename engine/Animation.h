@@ -23,7 +23,6 @@ class Animation : public Ref {
                                     float delayPerUnit, unsigned loops = 1);
 
   void addSpriteFrameWithFile(const std::string& pictureName);
-  void addSpriteFramesWithFiles(const std::vector<std::string>& pictureNames);
   void setDelayPerUnit(float seconds) { delayPerUnit_ = seconds; }
   float getDelayPerUnit() const { return delayPerUnit_; }
   void setLoops(unsigned loops) { loops_ = loops; }

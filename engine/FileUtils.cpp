@@ -44,14 +44,13 @@ std::string homeDirectory() {
   return {};
 }
 
-mode_t newFileMode() {
-  static const mode_t mode = [] {
-    mode_t mask = umask(0);
-    umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
-  }();
-  return mode;
-}
+// Worked out once as the program starts, before any thread: reading the umask means
+// setting it for a moment, which must not race with a file being created elsewhere.
+const mode_t kNewFileMode = [] {
+  mode_t mask = umask(0);
+  umask(mask);
+  return static_cast<mode_t>(0666 & ~mask);
+}();
 
 }  // namespace
 
@@ -283,7 +282,7 @@ FileUtils::AtomicWrite FileUtils::writeAtomically(const std::string& path, const
     return result;
   };
 
-  fchmod(fd, newFileMode());
+  fchmod(fd, kNewFileMode);
   std::FILE* file = fdopen(fd, "wb");
   if (!file) {
     int code = errno;
@@ -320,7 +319,5 @@ FileUtils::AtomicWrite FileUtils::writeAtomically(const std::string& path, const
   if (dirFd >= 0) close(dirFd);
   return result;
 }
-
-void FileUtils::prepareWritesOffThisThread() { newFileMode(); }
 
 }  // namespace engine

@@ -77,8 +77,7 @@ class FileUtils {
 
   // The same write for other threads: it logs nothing and touches no shared state, but
   // returns what writeFileAtomically() would have logged, for the caller to log on the
-  // main thread. Call prepareWritesOffThisThread() once on the main thread first
-  // (finding the umask changes it for a moment).
+  // main thread.
   struct AtomicWrite {
     bool ok = false;
     int errorCode = 0;
@@ -86,7 +85,6 @@ class FileUtils {
     std::string logLine;  // the line to log; a warning when ok
   };
   static AtomicWrite writeAtomically(const std::string& path, const Writer& writer, bool failForTesting);
-  static void prepareWritesOffThisThread();
 
   // Small helpers; false with the reason in getLastError(), nothing logged.
   static bool isFileExist(const std::string& path);       // a regular file

@@ -72,7 +72,6 @@ void straightenAlpha(std::vector<uint8_t>& rgba) {
 
 void savePictureLater(PictureSave save) {
   waitForWorker();  // one save at a time
-  FileUtils::prepareWritesOffThisThread();
   running = std::make_unique<Job>();
   running->save = std::move(save);
   running->failWritesForTesting = FileUtils::getInstance().writeFailureForTesting();

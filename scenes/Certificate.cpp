@@ -138,16 +138,14 @@ void Certificate::addMenuItem() {
       {&Certificate::moreGamesButton, "L_BT_Free_Game-ipad.png", &Certificate::onmnuMoreGame, 770},
       {&Certificate::twitterButton, "L_BT_Twitter-ipad.png", &Certificate::trySendATweet, 950},
   };
-  for (const ButtonRow& row : buttons) this->*row.field = makeButton(row.picture, row.action);
+  const float designY = deviceCheck == 5 ? 75 : 60;
+  for (const ButtonRow& row : buttons)
+    this->*row.field = makeButton(row.picture, row.action, Vec2(row.designX, designY));
 
   // The menu's order differs from the row's left-to-right order.
   buttonMenu = Menu::create({homeButton, moreGamesButton, saveButton, facebookButton, twitterButton, emailButton});
   buttonMenu->setPosition(0, 0);
   backgroundSprite->addChild(buttonMenu, 10);
-
-  float designY = deviceCheck == 5 ? 75 : 60;
-  for (const ButtonRow& row : buttons) (this->*row.field)->setPosition(GetPosition(row.designX, designY));
-  for (const ButtonRow& row : buttons) (this->*row.field)->setScale(scaleMin);
 }
 
 // None of the buttons stops the sounds already playing.

@@ -32,17 +32,10 @@ bool Lose::init() {
       {&Lose::cameraButton, "L_BT_Camera-ipad.png", &Lose::OnNext, {945, 70}},
       {&Lose::homeButton, "L_BT_Home-ipad.png", &Lose::OnHome, {945, 200}},
   };
-  for (const ButtonRow& row : buttons) {
-    MenuItemImage* button = makeButton(row.picture, row.action);
-    button->setPosition(GetPosition(row.design));
-    button->setScale(scaleMin);
-    this->*row.field = button;
-  }
+  for (const ButtonRow& row : buttons) this->*row.field = makeButton(row.picture, row.action, row.design);
 
   // Added last at z 0: above the background and the beds, below the twins.
-  buttonMenu = Menu::create({backButton, cameraButton, homeButton});
-  buttonMenu->setPosition(0, 0);
-  addChild(buttonMenu, 0);
+  addButtonMenu({backButton, cameraButton, homeButton}, 0);
 
   // Each button pulses with its own pair of actions; 0.9 × scaleMin is a double product.
   cameraButton->runAction(makePulse(float(scaleMin * 0.9), scaleMin));

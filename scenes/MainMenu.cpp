@@ -72,16 +72,12 @@ bool MainMenu::init() {
   };
   std::vector<MenuItemImage*> items;
   for (const ButtonRow& row : buttons) {
-    *row.field = makeButton(row.picture, row.handler);
-    (*row.field)->setScale(scaleMin);
-    (*row.field)->setPosition(GetPosition(row.place.pick()));
+    *row.field = makeButton(row.picture, row.handler, row.place.pick());
     items.push_back(*row.field);
   }
   for (MenuItemImage* promo : promoButtons)
     promo->runAction(makePulse(float(scaleMin * 0.8), float(scaleMin * 0.9)));
-  buttonMenu = Menu::createWithArray(items);
-  buttonMenu->setPosition(0, 0);
-  addChild(buttonMenu, INT_MAX);
+  addButtonMenu(items, INT_MAX);
 
   // Babies, in drawing order: field, picture, place; scaleMin, z-order 0.
   struct BabyRow {

@@ -8,8 +8,6 @@
 // Main thread only.
 #pragma once
 
-#include <jni.h>
-
 #include "engine/Application.h"
 #include "engine/Geometry.h"
 
@@ -29,6 +27,13 @@ class GameApplication : public engine::Application {
   // Sets deviceCheck for a window size (exact float comparison; first match wins).
   static void classifyScreen(engine::Size windowSize);
 };
+
+// The JNI types of the platform entry, declared as jni.h declares them for C++, so that
+// the browser build, which has no Java VM, compiles the entry too.
+struct JNIEnv_;
+typedef JNIEnv_ JNIEnv;
+class _jobject;
+typedef _jobject* jobject;
 
 // The platform entry; both arguments are unused.
 void twinday_app_init(JNIEnv* env, jobject thiz);

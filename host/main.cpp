@@ -187,7 +187,7 @@ int run(host::Options options) {
   std::vector<engine::ScriptCommand> script;
   if (!options.script.empty()) {
     std::string source, error;
-    if (!files.readFile(options.script, source)) {
+    if (!files.readFile(options.script, source, engine::kMaxScriptBytes)) {
       std::fprintf(stderr, "twinday: cannot read the script %s\n", engine::escapeBytes(files.getLastError()).c_str());
       return 1;
     }

@@ -188,13 +188,13 @@ int run(host::Options options) {
   if (!options.script.empty()) {
     std::string source, error;
     if (!files.readFile(options.script, source)) {
-      std::fprintf(stderr, "twinday: cannot read the script %s: %s\n", options.script.c_str(),
-                   files.getLastError().c_str());
+      std::fprintf(stderr, "twinday: cannot read the script %s\n", engine::escapeBytes(files.getLastError()).c_str());
       return 1;
     }
+    // A bad line is the script's fault, as a bad command line is the caller's: status 2.
     if (!engine::parseScript(source, script, error)) {
-      std::fprintf(stderr, "twinday: %s: %s\n", options.script.c_str(), error.c_str());
-      return 1;
+      std::fprintf(stderr, "twinday: %s: %s\n", engine::escapeBytes(options.script).c_str(), error.c_str());
+      return 2;
     }
   }
 
@@ -246,7 +246,7 @@ int run(host::Options options) {
     engine::Automation automation(std::ref(frame));
     std::string error;
     if (!automation.run(script, error) && !error.empty()) {
-      std::fprintf(stderr, "twinday: %s: %s\n", options.script.c_str(), error.c_str());
+      std::fprintf(stderr, "twinday: %s: %s\n", engine::escapeBytes(options.script).c_str(), error.c_str());
       status = 2;
     }
     // A window stays open for the child after the script; headless runs end here

@@ -187,13 +187,13 @@ int configure(host::Options options, app::GameSession& session, Launch& launch) 
   if (!options.script.empty()) {
     std::string source, error;
     if (!files.readFile(options.script, source)) {
-      std::fprintf(stderr, "twinday: cannot read the script %s: %s\n", options.script.c_str(),
-                   files.getLastError().c_str());
+      std::fprintf(stderr, "twinday: cannot read the script %s\n", engine::escapeBytes(files.getLastError()).c_str());
       return 1;
     }
+    // A bad line is the script's fault, as a bad command line is the caller's: status 2.
     if (!engine::parseScript(source, launch.script, error)) {
-      std::fprintf(stderr, "twinday: %s: %s\n", options.script.c_str(), error.c_str());
-      return 1;
+      std::fprintf(stderr, "twinday: %s: %s\n", engine::escapeBytes(options.script).c_str(), error.c_str());
+      return 2;
     }
   }
   launch.options = options;
@@ -253,7 +253,7 @@ int play(const Launch& launch, FrameLoop& frame) {
   std::string error;
   int status = 0;
   if (!automation.run(launch.script, error) && !error.empty()) {
-    std::fprintf(stderr, "twinday: %s: %s\n", options.script.c_str(), error.c_str());
+    std::fprintf(stderr, "twinday: %s: %s\n", engine::escapeBytes(options.script).c_str(), error.c_str());
     status = 2;
   }
   // A window stays open for the child after the script; headless runs end here

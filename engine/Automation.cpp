@@ -32,16 +32,22 @@ constexpr VerbRule kVerbs[] = {
     {"shot", 0, 0, true, false},  {"dump", 0, 0, true, false}, {"quit", 0, 0, false, false},
 };
 
+// The whole word must be the number: strtod stops at a NUL byte, which must not end a
+// word early ("1\0junk" is not 1).
 bool parseNumber(const std::string& word, double& out) {
   char* end = nullptr;
   out = std::strtod(word.c_str(), &end);
-  return end && *end == '\0' && !word.empty() && std::isfinite(out);
+  return !word.empty() && end == word.c_str() + word.size() && std::isfinite(out);
 }
 
 constexpr double kMaxScriptSeconds = 86400;       // one day of game time
 constexpr double kMaxScriptCoordinate = 1000000;  // design points, either sign
 
-std::string lineError(int line, const std::string& what) { return "line " + std::to_string(line) + ": " + what; }
+// Messages quote the script's own bytes; control bytes and bytes outside ASCII are
+// shown as \xNN so that a bad script cannot write raw bytes to the terminal.
+std::string lineError(int line, const std::string& what) {
+  return "line " + std::to_string(line) + ": " + escapeBytes(what);
+}
 
 void collectPictures(Node* node, const std::string& picture, std::vector<Node*>& out) {
   if (!node->isVisible()) return;
@@ -50,6 +56,22 @@ void collectPictures(Node* node, const std::string& picture, std::vector<Node*>&
 }
 
 }  // namespace
+
+std::string escapeBytes(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if (c >= 0x20 && c < 0x7f) {
+      out += static_cast<char>(c);
+    } else {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
 
 bool parseScript(const std::string& source, std::vector<ScriptCommand>& out, std::string& error) {
   out.clear();

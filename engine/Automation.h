@@ -14,13 +14,15 @@
 //   quit                        end the run
 // Design points are on the 1024 × 768 canvas (origin bottom-left), scaled to the view
 // per axis; a point may lie off the canvas by up to 1,000,000 either way, and a time is
-// 0 to 86,400 seconds. A bad line stops parsing with "line N: …"; a command that cannot be done
+// 0 to 86,400 seconds. A bad line stops parsing with "line N: …" (the launcher exits
+// with status 2; the script's own bytes in the message are escaped); a command that cannot be done
 // (no such picture, a file that cannot be written) stops the run the same way.
 // Main thread only.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -38,6 +40,10 @@ struct ScriptCommand {
   std::string text;             // picture or file name
   int index = 1;                // the n of @picture#n
 };
+
+// `text` with every byte outside printable ASCII written as \xNN, for messages that
+// quote what a user gave.
+std::string escapeBytes(std::string_view text);
 
 // Parses a whole script. False with "line N: reason" in `error`.
 bool parseScript(const std::string& source, std::vector<ScriptCommand>& out, std::string& error);

@@ -8,8 +8,6 @@
 // Main thread only.
 #pragma once
 
-#include <jni.h>
-
 #include "engine/Application.h"
 #include "engine/Geometry.h"
 
@@ -30,5 +28,9 @@ class GameApplication : public engine::Application {
   static void classifyScreen(engine::Size windowSize);
 };
 
-// The platform entry; both arguments are unused.
-void twinday_app_init(JNIEnv* env, jobject thiz);
+// The platform entry. A JNI host glue passes its environment and object, which the entry
+// never uses; every other platform passes nulls. The two JNI types are only named here
+// (as <jni.h> names them), so the game compiles where there is no Java at all.
+struct JNIEnv_;
+class _jobject;
+void twinday_app_init(JNIEnv_* env, _jobject* thiz);

@@ -5,6 +5,7 @@
 //   wait S                      run S virtual seconds
 //   tap X Y                     press and release at a design point
 //   down X Y | move X Y | up X Y
+//   cancel X Y                  the system takes the touch away (instead of "up")
 //   drag X1 Y1 X2 Y2 [S]        press, move in a straight line over S s (0.5), release
 //   tap @picture.png[#n]        the centre of the n-th (from 1) visible node showing it
 //   drag @picture.png X Y [S]   from that centre to a design point
@@ -66,7 +67,7 @@ class Automation {
   bool step(int frames = 1);
   bool wait(double seconds);
   Vec2 designToView(Vec2 design) const;
-  bool touch(int phase, Vec2 design, int id = 0);  // 0 began, 1 moved, 2 ended
+  bool touch(int phase, Vec2 design, int id = 0);  // 0 began, 1 moved, 2 ended, 3 cancelled
   bool tap(Vec2 design);
   bool drag(Vec2 from, Vec2 to, double seconds);
   // Centre (design point) of the n-th visible node showing `picture`.

@@ -17,7 +17,7 @@ std::unique_ptr<engine::Renderer> ownView;
 std::unique_ptr<GameApplication> application;
 }  // namespace
 
-void twinday_app_init(JNIEnv*, jobject) {
+void twinday_app_init(JNIEnv_*, _jobject*) {
   engine::platformLog('D', "main", "twinday_app_init");
   application.reset();  // a relaunch (tests) replaces the old object
   application = std::make_unique<GameApplication>();

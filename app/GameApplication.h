@@ -28,12 +28,9 @@ class GameApplication : public engine::Application {
   static void classifyScreen(engine::Size windowSize);
 };
 
-// The JNI types of the platform entry, declared as jni.h declares them for C++, so that
-// the browser build, which has no Java VM, compiles the entry too.
+// The platform entry. A JNI host glue passes its environment and object, which the entry
+// never uses; every other platform passes nulls. The two JNI types are only named here
+// (as <jni.h> names them), so the game compiles where there is no Java at all.
 struct JNIEnv_;
-typedef JNIEnv_ JNIEnv;
 class _jobject;
-typedef _jobject* jobject;
-
-// The platform entry; both arguments are unused.
-void twinday_app_init(JNIEnv* env, jobject thiz);
+void twinday_app_init(JNIEnv_* env, _jobject* thiz);

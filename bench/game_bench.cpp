@@ -53,7 +53,7 @@
 
 #include "BenchMachine.h"
 
-#include "app/GameApplication.h"
+#include "app/GameSession.h"
 #include "app/SceneManager.h"
 #include "app/ScenePictures.h"
 #include "engine/Animation.h"
@@ -177,48 +177,35 @@ std::string sceneName() {
 }
 
 struct Game {
-  std::unique_ptr<engine::Renderer> view;
+  app::GameSession session;
+  engine::Renderer* view = nullptr;
   fs::path writable;
   int width, height;
 
   Game(int w, int h) : width(w), height(h) {
-    engine::setHeadless(!windowed);
-    engine::setLogToStderr(false);
     writable = fs::temp_directory_path() / ("twinday-bench-" + std::to_string(::getpid()));
     fs::remove_all(writable);
     fs::create_directories(writable);
-    auto& files = engine::FileUtils::getInstance();
-    files.setSearchPaths({std::string(TWINDAY_BUILD_DIR) + "/assets"});
-    files.setWritablePath(writable.string());
-    engine::Settings::getInstance().setFilePath({});
-    engine::Audio::getInstance().initForTesting(false);
-    engine::setJavaVM(nullptr);
-    view = std::make_unique<engine::Renderer>();
-    engine::RendererDef def;
-    def.headless = !windowed;
-    def.resizable = false;
-    def.width = w;
-    def.height = h;
-    if (!view->init(def)) {
-      std::fprintf(stderr, "game_bench: no renderer\n");
+    app::GameSessionDef def;
+    def.view.headless = !windowed;
+    def.view.resizable = false;
+    def.view.width = w;
+    def.view.height = h;
+    def.assetFolders = {std::string(TWINDAY_BUILD_DIR) + "/assets"};
+    def.writableDir = writable.string();
+    def.logToStderr = false;
+    def.audioDevice = false;
+    def.drawEveryFrame = false;  // the benchmarks ask for the frames they draw
+    session.configure(def);
+    if (!session.open()) {
+      std::fprintf(stderr, "game_bench: %s\n", session.lastError().c_str());
       std::exit(1);
     }
-    auto& runner = engine::SceneRunner::getInstance();
-    runner.reset();
-    runner.setRenderer(view.get());
-    runner.setDrawEveryFrame(false);
-    twinday_app_init(nullptr, nullptr);
-    engine::Application::getInstance()->initGLContextAttrs();
-    engine::Application::getInstance()->applicationDidFinishLaunching();
-    runner.step();
+    view = session.view();
+    session.stepFrame();
   }
   ~Game() {
-    auto& runner = engine::SceneRunner::getInstance();
-    runner.reset();
-    runner.setRenderer(nullptr);
-    engine::AnimationCache::getInstance().removeAll();
-    engine::TextureCache::getInstance().removeAllTextures();
-    view.reset();
+    session.tearDown();
     std::error_code ec;
     fs::remove_all(writable, ec);
   }

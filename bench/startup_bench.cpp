@@ -1,12 +1,13 @@
 // Start-up benchmark: from exec to the first drawn main-menu frame, phase by phase,
 // with and without the Java VM, each run a fresh process.
 //
-// The child (startup_bench --child) does what the launcher (host/main.cpp) does
-// up to its first frame, in the same order, and stamps each phase with the wall
-// clock: SDL events and timer, audio open, the game's platform entry, the view (a
+// The child (startup_bench --child) starts the game through app::GameSession, as the
+// launcher (host/main.cpp) does, and stamps each phase of GameSession::open() with the
+// wall clock: SDL events and timer, audio open, the game's platform entry, the view (a
 // window when there is a display, else the headless surface), the launch sequence (the
-// menu scene is built, its pictures decoded), the first frame — drawn, and presented
-// when windowed — and then the Java host, which the launcher starts after that frame. The parent stamps the moment before exec, so
+// menu scene is built, its pictures decoded), then the first frame — drawn, and
+// presented when windowed — and the Java host, which the launcher starts after that
+// frame. The parent stamps the moment before exec, so
 // "exec" covers loading the program and its libraries. It then runs the launcher
 // itself for one frame (`twinday --seconds 0.017`), exec to exit, as an outside check.
 //
@@ -38,12 +39,7 @@
 
 #include "BenchMachine.h"
 
-#include "app/GameApplication.h"
-#include "engine/Application.h"
-#include "engine/Audio.h"
-#include "engine/FileUtils.h"
-#include "engine/Headless.h"
-#include "engine/Log.h"
+#include "app/GameSession.h"
 #include "engine/Renderer.h"
 #include "engine/SceneRunner.h"
 #include "engine/Texture.h"
@@ -99,45 +95,36 @@ int child(bool withHost, bool preload) {
   };
   mark("exec to main");
   const bool headless = !hasDisplay();
-  engine::setHeadless(headless);
-  engine::setLogToStderr(false);
-  if (headless && !std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
-  engine::FileUtils& files = engine::FileUtils::getInstance();
-  files.setSearchPaths({std::string(TWINDAY_BUILD_DIR) + "/assets"});
   std::string writable = "/tmp/twinday-startup-" + std::to_string(getpid()) + "/";
-  files.setWritablePath(writable);
-  if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return 1;
-  mark("SDL events and timer");
-  engine::Audio::getInstance().init();
-  mark("audio open");
-  twinday_app_init(nullptr, nullptr);
-  engine::Application* app = engine::Application::getInstance();
-  app->initGLContextAttrs();
-  mark("platform entry");
-  auto renderer = std::make_unique<engine::Renderer>();
-  engine::RendererDef view;
-  view.headless = headless;
-  if (!renderer->init(view)) return 1;
-  engine::SceneRunner& runner = engine::SceneRunner::getInstance();
-  runner.setRenderer(renderer.get());
-  runner.setDrawEveryFrame(!headless);
-  mark(headless ? "view (headless surface)" : "view (window, OpenGL)");
-  if (preload) {
-    engine::TextureCache::getInstance().preload(menuPictures());
-    mark("menu pictures preloaded");
-  }
-  app->applicationDidFinishLaunching();
-  mark("launch sequence (menu built)");
-  runner.requestDraw();
-  runner.step();
-  if (!headless) SDL_RenderFlush(renderer->getSDLRenderer());
+  app::GameSessionDef def;
+  def.view.headless = headless;
+  def.assetFolders = {std::string(TWINDAY_BUILD_DIR) + "/assets"};
+  def.writableDir = writable;
+  def.logToStderr = false;
+  def.onPhase = [&](const char* phase) {
+    if (std::string(phase) != "view") {
+      mark(phase);
+      return;
+    }
+    mark(headless ? "view (headless surface)" : "view (window, OpenGL)");
+    if (preload) {
+      engine::TextureCache::getInstance().preload(menuPictures());
+      mark("menu pictures preloaded");
+    }
+  };
+  app::GameSession session;
+  session.configure(def);
+  if (!session.open()) return 1;
+  engine::SceneRunner::getInstance().requestDraw();
+  session.stepFrame();
+  if (!headless) SDL_RenderFlush(session.view()->getSDLRenderer());
   mark("first frame drawn");
   const size_t firstFrameMarks = marks.size();
   double vmMs = 0;
   if (withHost) {
-    host::JavaHostDef def;
-    def.writableDir = writable;
-    host::createJavaHost(def);
+    host::JavaHostDef hostDef;
+    hostDef.writableDir = writable;
+    host::createJavaHost(hostDef);
     vmMs = host::javaHostStartup().vmMilliseconds;
     mark("Java host (after the first frame)");
   }

@@ -27,20 +27,27 @@ struct VerbRule {
 // Arity of each command; @picture forms are checked separately.
 constexpr VerbRule kVerbs[] = {
     {"wait", 1, 1, false, false}, {"tap", 2, 2, false, true},  {"down", 2, 2, false, false},
-    {"move", 2, 2, false, false}, {"up", 2, 2, false, false},  {"drag", 4, 5, false, true},
+    {"move", 2, 2, false, false}, {"up", 2, 2, false, false},  {"cancel", 2, 2, false, false},
+    {"drag", 4, 5, false, true},
     {"shot", 0, 0, true, false},  {"dump", 0, 0, true, false}, {"quit", 0, 0, false, false},
 };
 
+// The whole word must be the number: strtod stops at a NUL byte, which must not end a
+// word early ("1\0junk" is not 1).
 bool parseNumber(const std::string& word, double& out) {
   char* end = nullptr;
   out = std::strtod(word.c_str(), &end);
-  return end && *end == '\0' && !word.empty() && std::isfinite(out);
+  return !word.empty() && end == word.c_str() + word.size() && std::isfinite(out);
 }
 
 constexpr double kMaxScriptSeconds = 86400;       // one day of game time
 constexpr double kMaxScriptCoordinate = 1000000;  // design points, either sign
 
-std::string lineError(int line, const std::string& what) { return "line " + std::to_string(line) + ": " + what; }
+// Messages quote the script's own bytes; control bytes and bytes outside ASCII are
+// shown as \xNN so that a bad script cannot write raw bytes to the terminal.
+std::string lineError(int line, const std::string& what) {
+  return "line " + std::to_string(line) + ": " + escapeBytes(what);
+}
 
 void collectPictures(Node* node, const std::string& picture, std::vector<Node*>& out) {
   if (!node->isVisible()) return;
@@ -49,6 +56,22 @@ void collectPictures(Node* node, const std::string& picture, std::vector<Node*>&
 }
 
 }  // namespace
+
+std::string escapeBytes(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if (c >= 0x20 && c < 0x7f) {
+      out += static_cast<char>(c);
+    } else {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
 
 bool parseScript(const std::string& source, std::vector<ScriptCommand>& out, std::string& error) {
   out.clear();
@@ -192,7 +215,8 @@ Vec2 Automation::designToView(Vec2 design) const {
 }
 
 bool Automation::touch(int phase, Vec2 design, int id) {
-  static constexpr TouchPhase kPhases[] = {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended};
+  static constexpr TouchPhase kPhases[] = {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended,
+                                           TouchPhase::Cancelled};
   SceneRunner::getInstance().queueTouch(kPhases[phase], id, designToView(design));
   return step(1);
 }
@@ -266,6 +290,7 @@ bool Automation::execute(const ScriptCommand& c, std::string& error) {
   if (c.verb == "down") return touch(0, Vec2(n[0], n[1]));
   if (c.verb == "move") return touch(1, Vec2(n[0], n[1]));
   if (c.verb == "up") return touch(2, Vec2(n[0], n[1]));
+  if (c.verb == "cancel") return touch(3, Vec2(n[0], n[1]));
   if (c.verb == "tap") {
     Vec2 at(n.empty() ? 0 : n[0], n.empty() ? 0 : n[1]);
     if (!c.text.empty() && !picturePoint(at)) return false;

@@ -41,10 +41,159 @@ bool parseSize(const std::string& text, int& w, int& h) {
   return true;
 }
 
-// ---- The help table --------------------------------------------------------------
-// One table for --help and the man page, so the two cannot drift apart. An entry's
-// `term` is an option (or a key, a file); with an empty term it continues the entry
-// above (the device list), and a paragraph is text of the section's own.
+// ---- The option table -------------------------------------------------------------
+// One table drives the parser, --help and the man page, so they cannot drift apart. A
+// row is one option: its flag (and short alias), the argument it takes, the help text
+// and what it does to Options. Help sections list rows and text entries: an entry with
+// an empty term continues the entry above (the device list), and a paragraph is text
+// of the section's own.
+
+// Applies an option; `value` is its argument (empty for a switch). False with a
+// one-line reason for a bad value.
+using ApplyOption = bool (*)(const std::string& value, Options& out, std::string& error);
+
+struct OptionRow {
+  const char* flag;
+  const char* argument;  // null: a switch
+  const char* what;
+  ApplyOption apply;
+  const char* alias = nullptr;
+};
+
+// --fullscreen/--windowed and --kiosk/--no-kiosk: either one, given any number of times.
+bool setOnce(std::optional<bool>& flag, bool value, const char* pair, std::string& error) {
+  if (flag && *flag != value) {
+    error = std::string(pair) + " cannot both be given";
+    return false;
+  }
+  flag = value;
+  return true;
+}
+
+bool applyPhotos(const std::string& v, Options& out, std::string& error) {
+  if (v.empty() || v.rfind("--", 0) == 0) {
+    error = "--photos takes a folder, not '" + v + "'";
+    return false;
+  }
+  std::error_code ec;
+  fs::path folder = fs::absolute(v, ec).lexically_normal();
+  if (ec) {
+    error = "--photos: cannot use the folder '" + v + "': " + ec.message();
+    return false;
+  }
+  if (fs::exists(folder, ec) && !fs::is_directory(folder, ec)) {
+    error = "--photos: '" + v + "' is a file, not a folder";
+    return false;
+  }
+  out.photosDir = folder.string();
+  return true;
+}
+
+bool applyDevice(const std::string& v, Options& out, std::string& error) {
+  for (const DevicePreset& p : devicePresets()) {
+    if (v == p.name) {
+      out.width = p.width;
+      out.height = p.height;
+      return true;
+    }
+  }
+  error = "unknown device '" + v + "' (see --help for the list)";
+  return false;
+}
+
+bool applyMonkey(const std::string& v, Options& out, std::string& error) {
+  size_t colon = v.find(':');
+  unsigned long events = static_cast<unsigned long>(out.monkeyEvents);
+  if (!parseUnsigned(v.substr(0, colon), out.monkeySeed) ||
+      (colon != std::string::npos &&
+       (!parseUnsigned(v.substr(colon + 1), events) || events == 0 || events > 100000000))) {
+    error = "--monkey takes SEED or SEED:EVENTS (whole numbers), not '" + v + "'";
+    return false;
+  }
+  out.monkey = true;
+  out.monkeyEvents = static_cast<long>(events);
+  return true;
+}
+
+// clang-format off
+const OptionRow kParentsOptions[] = {
+    {"--fullscreen", nullptr, "start fullscreen, and remember that for the next start",
+     [](const std::string&, Options& o, std::string& e) { return setOnce(o.fullscreen, true, "--fullscreen and --windowed", e); }},
+    {"--windowed", nullptr, "start in a window, and remember that",
+     [](const std::string&, Options& o, std::string& e) { return setOnce(o.fullscreen, false, "--fullscreen and --windowed", e); }},
+    {"--kiosk", nullptr,
+     "fullscreen for a child playing alone: F11 and closing the window do nothing, "
+     "the desktop's shortcuts are held back where the desktop allows it; Ctrl+Alt+Q quits",
+     [](const std::string&, Options& o, std::string& e) { return setOnce(o.kiosk, true, "--kiosk and --no-kiosk", e); }},
+    {"--no-kiosk", nullptr, "no kiosk mode, even when the parents' file asks for it",
+     [](const std::string&, Options& o, std::string& e) { return setOnce(o.kiosk, false, "--kiosk and --no-kiosk", e); }},
+    {"--photos", "DIR", "keep the child's photos in DIR/Twin Day (default: the pictures folder)", applyPhotos},
+    {"--no-host", nullptr, "run without the Java host (no photo copies, no host calls)",
+     [](const std::string&, Options& o, std::string&) { return o.noHost = true; }},
+};
+
+const OptionRow kWindowOptions[] = {
+    {"--size", "WxH", "window size in points (default 1024x768)",
+     [](const std::string& v, Options& o, std::string& e) {
+       if (parseSize(v, o.width, o.height)) return true;
+       e = "--size takes WIDTHxHEIGHT between 64 and 8192, e.g. 1024x768, not '" + v + "'";
+       return false;
+     }},
+    {"--device", "NAME", "window size of a known device:", applyDevice},
+};
+
+const OptionRow kAutomationOptions[] = {
+    {"--headless", nullptr, "run without a window (software drawing, virtual clock)",
+     [](const std::string&, Options& o, std::string&) { return o.headless = true; }},
+    {"--script", "FILE", "play an automation script (wait, tap, drag, shot, dump, quit)",
+     [](const std::string& v, Options& o, std::string&) { o.script = v; return true; }},
+    {"--trace", "FILE", "write what happens as JSON lines",
+     [](const std::string& v, Options& o, std::string&) { o.trace = v; return true; }},
+    {"--seconds", "S", "end after S seconds of game time",
+     [](const std::string& v, Options& o, std::string& e) {
+       if (parseDouble(v, o.seconds) && o.seconds > 0 && o.seconds <= 1e7) return true;
+       e = "--seconds takes a positive number of seconds, not '" + v + "'";
+       return false;
+     }},
+    {"--writable-dir", "DIR", "where settings, the parents' file and the photo are kept",
+     [](const std::string& v, Options& o, std::string&) { o.writableDir = v; return true; }},
+    {"--assets", "DIR", "look for pictures and sounds here first",
+     [](const std::string& v, Options& o, std::string&) { o.assetsDir = v; return true; }},
+    {"--monkey", "SEED[:EVENTS]", "play random touches and print what happened", applyMonkey},
+};
+
+const OptionRow kInformationOptions[] = {
+    {"--help", nullptr, "show this help",
+     [](const std::string&, Options& o, std::string&) { return o.help = true; }, "-h"},
+    {"--version", nullptr, "show the version",
+     [](const std::string&, Options& o, std::string&) { return o.version = true; }},
+    {"--man", nullptr, "print this help as a manual page",
+     [](const std::string&, Options& o, std::string&) { return o.man = true; }},
+};
+// clang-format on
+
+struct OptionGroup {
+  const char* title;
+  const OptionRow* begin;
+  const OptionRow* end;
+};
+template <size_t N>
+constexpr OptionGroup group(const char* title, const OptionRow (&rows)[N]) {
+  return {title, rows, rows + N};
+}
+const OptionGroup kOptionGroups[] = {
+    group("Parents' options (also in the parents' file; the command line wins)", kParentsOptions),
+    group("Window", kWindowOptions),
+    group("Automation and testing", kAutomationOptions),
+    group("Information", kInformationOptions),
+};
+
+const OptionRow* findOption(const std::string& arg) {
+  for (const OptionGroup& g : kOptionGroups)
+    for (const OptionRow* row = g.begin; row != g.end; ++row)
+      if (arg == row->flag || (row->alias && arg == row->alias)) return row;
+  return nullptr;
+}
 
 struct HelpEntry {
   std::string term;
@@ -64,38 +213,19 @@ const char* kDescription =
 
 std::vector<HelpSection> helpSections() {
   std::vector<HelpSection> sections;
-  sections.push_back(
-      {"Parents' options (also in the parents' file; the command line wins)",
-       {{"--fullscreen", "start fullscreen, and remember that for the next start"},
-        {"--windowed", "start in a window, and remember that"},
-        {"--kiosk",
-         "fullscreen for a child playing alone: F11 and closing the window do nothing, "
-         "the desktop's shortcuts are held back where the desktop allows it; Ctrl+Alt+Q quits"},
-        {"--no-kiosk", "no kiosk mode, even when the parents' file asks for it"},
-        {"--photos DIR", "keep the child's photos in DIR/Twin Day (default: the pictures folder)"},
-        {"--no-host", "run without the Java host (no photo copies, no host calls)"}}});
-
-  HelpSection window{"Window", {{"--size WxH", "window size in points (default 1024x768)"},
-                                {"--device NAME", "window size of a known device:"}}};
-  for (const DevicePreset& p : devicePresets())
-    window.entries.push_back({"", std::string(p.name) + " (" + std::to_string(p.width) + "x" +
-                                      std::to_string(p.height) + ", " + p.what + ")"});
-  sections.push_back(window);
-
-  sections.push_back(
-      {"Automation and testing",
-       {{"--headless", "run without a window (software drawing, virtual clock)"},
-        {"--script FILE", "play an automation script (wait, tap, drag, shot, dump, quit)"},
-        {"--trace FILE", "write what happens as JSON lines"},
-        {"--seconds S", "end after S seconds of game time"},
-        {"--writable-dir DIR", "where settings, the parents' file and the photo are kept"},
-        {"--assets DIR", "look for pictures and sounds here first"},
-        {"--monkey SEED[:EVENTS]", "play random touches and print what happened"}}});
-
-  sections.push_back({"Information",
-                      {{"--help", "show this help"},
-                       {"--version", "show the version"},
-                       {"--man", "print this help as a manual page"}}});
+  for (const OptionGroup& g : kOptionGroups) {
+    HelpSection section{g.title, {}};
+    for (const OptionRow* row = g.begin; row != g.end; ++row) {
+      std::string term = row->flag;
+      if (row->argument) term += std::string(" ") + row->argument;
+      section.entries.push_back({term, row->what});
+      if (row->apply == applyDevice)  // the devices it knows, one a line
+        for (const DevicePreset& p : devicePresets())
+          section.entries.push_back({"", std::string(p.name) + " (" + std::to_string(p.width) + "x" +
+                                             std::to_string(p.height) + ", " + p.what + ")"});
+    }
+    sections.push_back(section);
+  }
 
   sections.push_back({"Keys",
                       {{"F11", "toggles fullscreen (remembered; not in kiosk mode)"},
@@ -320,106 +450,20 @@ std::string manPage(const std::string& version) {
 bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    auto value = [&](std::string& into) {
+    const OptionRow* row = findOption(arg);
+    if (!row) {
+      error = "unknown option '" + arg + "'";
+      return false;
+    }
+    std::string value;
+    if (row->argument) {
       if (i + 1 >= args.size()) {
         error = arg + " needs a value";
         return false;
       }
-      into = args[++i];
-      return true;
-    };
-    std::string v;
-    if (arg == "--headless") {
-      out.headless = true;
-    } else if (arg == "--no-host") {
-      out.noHost = true;
-    } else if (arg == "--help" || arg == "-h") {
-      out.help = true;
-    } else if (arg == "--version") {
-      out.version = true;
-    } else if (arg == "--man") {
-      out.man = true;
-    } else if (arg == "--fullscreen" || arg == "--windowed") {
-      bool full = arg == "--fullscreen";
-      if (out.fullscreen && *out.fullscreen != full) {
-        error = "--fullscreen and --windowed cannot both be given";
-        return false;
-      }
-      out.fullscreen = full;
-    } else if (arg == "--kiosk" || arg == "--no-kiosk") {
-      bool kiosk = arg == "--kiosk";
-      if (out.kiosk && *out.kiosk != kiosk) {
-        error = "--kiosk and --no-kiosk cannot both be given";
-        return false;
-      }
-      out.kiosk = kiosk;
-    } else if (arg == "--photos") {
-      if (!value(v)) return false;
-      if (v.empty() || v.rfind("--", 0) == 0) {
-        error = "--photos takes a folder, not '" + v + "'";
-        return false;
-      }
-      std::error_code ec;
-      fs::path folder = fs::absolute(v, ec).lexically_normal();
-      if (ec) {
-        error = "--photos: cannot use the folder '" + v + "': " + ec.message();
-        return false;
-      }
-      if (fs::exists(folder, ec) && !fs::is_directory(folder, ec)) {
-        error = "--photos: '" + v + "' is a file, not a folder";
-        return false;
-      }
-      out.photosDir = folder.string();
-    } else if (arg == "--script") {
-      if (!value(out.script)) return false;
-    } else if (arg == "--trace") {
-      if (!value(out.trace)) return false;
-    } else if (arg == "--writable-dir") {
-      if (!value(out.writableDir)) return false;
-    } else if (arg == "--assets") {
-      if (!value(out.assetsDir)) return false;
-    } else if (arg == "--seconds") {
-      if (!value(v)) return false;
-      if (!parseDouble(v, out.seconds) || out.seconds <= 0 || out.seconds > 1e7) {
-        error = "--seconds takes a positive number of seconds, not '" + v + "'";
-        return false;
-      }
-    } else if (arg == "--size") {
-      if (!value(v)) return false;
-      if (!parseSize(v, out.width, out.height)) {
-        error = "--size takes WIDTHxHEIGHT between 64 and 8192, e.g. 1024x768, not '" + v + "'";
-        return false;
-      }
-    } else if (arg == "--device") {
-      if (!value(v)) return false;
-      bool found = false;
-      for (const DevicePreset& p : devicePresets()) {
-        if (v == p.name) {
-          out.width = p.width;
-          out.height = p.height;
-          found = true;
-        }
-      }
-      if (!found) {
-        error = "unknown device '" + v + "' (see --help for the list)";
-        return false;
-      }
-    } else if (arg == "--monkey") {
-      if (!value(v)) return false;
-      size_t colon = v.find(':');
-      unsigned long events = static_cast<unsigned long>(out.monkeyEvents);
-      if (!parseUnsigned(v.substr(0, colon), out.monkeySeed) ||
-          (colon != std::string::npos && (!parseUnsigned(v.substr(colon + 1), events) || events == 0 ||
-                                          events > 100000000))) {
-        error = "--monkey takes SEED or SEED:EVENTS (whole numbers), not '" + v + "'";
-        return false;
-      }
-      out.monkey = true;
-      out.monkeyEvents = static_cast<long>(events);
-    } else {
-      error = "unknown option '" + arg + "'";
-      return false;
+      value = args[++i];
     }
+    if (!row->apply(value, out, error)) return false;
   }
   return true;
 }

@@ -1,9 +1,11 @@
 // twinday — the desktop launcher.
 //
-// Parses the command line, opens the window (or the headless surface), hands over to the
-// game's platform entry, draws the first frame, starts the Java host, then runs the frame
-// loop: SDL events → touches → timers → actions → draw → captures → present, sixty
-// times a second. Without a display it plays the built-in walk of the day headless and says
+// Parses the command line, then runs in four steps around app::GameSession (the game's
+// one start-up path): configure (display check, folders, trace, parents' file, script),
+// open (SDL with the kiosk's event filter, the session: platform entry, view, launch
+// sequence), play (the first frame, the Java host, then the frame loop: SDL events →
+// touches → timers → actions → draw → captures → present, sixty times a second, paced
+// here), tear down. Without a display it plays the built-in walk of the day headless and says
 // where the trace and the pictures went.
 //
 // Parents' options (host/Options.h) come from the command line, then from parents.conf
@@ -21,18 +23,13 @@
 #include <string>
 #include <thread>
 
-#include "app/GameApplication.h"
-#include "engine/Application.h"
-#include "engine/Audio.h"
+#include "app/GameSession.h"
 #include "engine/Automation.h"
-#include "engine/Backend.h"
 #include "engine/FileUtils.h"
-#include "engine/Headless.h"
 #include "engine/Log.h"
 #include "engine/Monkey.h"
 #include "engine/Renderer.h"
 #include "engine/SceneRunner.h"
-#include "engine/Settings.h"
 #include "engine/Trace.h"
 #include "host/JavaHost.h"
 #include "host/Options.h"
@@ -47,8 +44,8 @@ fs::path executableDir() {
   return ec ? fs::current_path() : self.parent_path();
 }
 
-// Set by the event filter when Ctrl+Alt+Q is pressed; the frame loop ends the run.
-std::atomic<bool> quitChordPressed{false};
+// The running game, ended by the event filter when Ctrl+Alt+Q is pressed.
+std::atomic<app::GameSession*> activeSession{nullptr};
 std::atomic<bool> kioskMode{false};
 
 // SDL calls this as events are queued, before engine::pumpEvents sees them: the only
@@ -58,7 +55,7 @@ int SDLCALL filterEvent(void*, SDL_Event* event) {
     case host::EventVerdict::keep:
       return 1;
     case host::EventVerdict::quit:
-      quitChordPressed = true;
+      if (app::GameSession* session = activeSession) session->requestEnd();
       return 0;
     case host::EventVerdict::drop:
       return 0;
@@ -72,21 +69,16 @@ bool hasDisplay() {
   return (x && *x) || (wayland && *wayland);
 }
 
-// One frame: window events (when windowed), the runner's step, and real-time pacing.
+// The launcher's own part of a frame around GameSession::stepFrame(): the session
+// pumps the window's events and steps the runner; the desktop paces it in real time.
 class FrameLoop {
  public:
-  FrameLoop(engine::Renderer& renderer, double seconds) : renderer_(renderer), seconds_(seconds) {}
+  explicit FrameLoop(app::GameSession& session) : session_(session) {}
 
   bool operator()() {
-    engine::SceneRunner& runner = engine::SceneRunner::getInstance();
-    if (!renderer_.isHeadless() && !engine::pumpEvents(renderer_)) return false;
-    if (quitChordPressed) {
-      runner.end();
-      return false;
-    }
-    if (!runner.step()) return false;
-    if (seconds_ > 0 && runner.getTotalTime() + 1e-9 >= seconds_) return false;
-    if (!renderer_.isHeadless()) pace(runner.getAnimationInterval());
+    if (!session_.stepFrame()) return false;
+    engine::Renderer* view = session_.view();
+    if (view && !view->isHeadless()) pace(engine::SceneRunner::getInstance().getAnimationInterval());
     return true;
   }
 
@@ -98,8 +90,7 @@ class FrameLoop {
     next_ += std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(interval));
     if (next_ > now) std::this_thread::sleep_until(next_);
   }
-  engine::Renderer& renderer_;
-  double seconds_;
+  app::GameSession& session_;
   std::chrono::steady_clock::time_point next_{};
 };
 
@@ -131,24 +122,42 @@ void startJavaHost(const host::DataLayout& layout, const fs::path& exeDir, const
   host::createJavaHost(def);  // logs its class path
 }
 
-int run(host::Options options) {
-  fs::path exeDir = executableDir();
-  const host::DataLayout layout = host::findDataLayout(exeDir);
-  bool demo = false;
+// What configure() settled for the run, read by the later steps.
+struct Launch {
+  host::Options options;
+  fs::path exeDir;
+  host::DataLayout layout;
+  bool demo = false;   // no display: the walk of the day, headless
+  bool kiosk = false;
+  std::string parentsPath;
+  host::ParentsSettings parents;
+  std::vector<engine::ScriptCommand> script;
+};
+
+// The run's settings: the display check, the engine's folders (through the session), the
+// trace, the parents' file, the script. Returns 0, or the exit status of a failure
+// already reported.
+int configure(host::Options options, app::GameSession& session, Launch& launch) {
+  launch.exeDir = executableDir();
+  launch.layout = host::findDataLayout(launch.exeDir);
   if (!options.headless && !hasDisplay()) {
     std::fprintf(stderr, "twinday: no display found; playing the walk of the day without a window\n");
     options.headless = true;
-    demo = options.script.empty() && !options.monkey;
+    launch.demo = options.script.empty() && !options.monkey;
   }
-  engine::setHeadless(options.headless);
-  if (options.headless && !std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+  app::GameSessionDef def;
+  def.view.title = "Twin Day";
+  def.view.width = options.width;
+  def.view.height = options.height;
+  def.view.headless = options.headless;
+  def.assetFolders = {options.assetsDir, launch.layout.assetsDir};
+  def.writableDir = options.writableDir;
+  session.configure(def);  // the folders; the rest of the session's settings follow below
 
   engine::FileUtils& files = engine::FileUtils::getInstance();
-  files.setSearchPaths({options.assetsDir, layout.assetsDir});
-  if (!options.writableDir.empty()) files.setWritablePath(options.writableDir);
-  if (demo) {
+  if (launch.demo) {
     if (options.trace.empty()) options.trace = files.getWritablePath() + "demo-trace.jsonl";
-    options.script = layout.demoScript;
+    options.script = launch.layout.demoScript;
     if (options.script.empty()) {
       std::fprintf(stderr, "twinday: the walk of the day (demo-day.script) is not beside the game\n");
       return 1;
@@ -160,120 +169,128 @@ int run(host::Options options) {
 
   // Parents' options: what the command line left open comes from their file. Asking for
   // fullscreen or a window on the command line is remembered there.
-  const std::string parentsPath = files.getWritablePath() + host::kParentsFileName;
-  host::ParentsSettings parents;
-  host::loadParentsFile(parentsPath, parents);  // a bad file is logged; defaults stand in
-  if (options.fullscreen && *options.fullscreen != parents.fullscreen && !options.headless) {
-    if (host::saveParentsFullscreen(parentsPath, *options.fullscreen)) parents.fullscreen = *options.fullscreen;
+  launch.parentsPath = files.getWritablePath() + host::kParentsFileName;
+  host::loadParentsFile(launch.parentsPath, launch.parents);  // a bad file is logged; defaults stand in
+  if (options.fullscreen && *options.fullscreen != launch.parents.fullscreen && !options.headless) {
+    if (host::saveParentsFullscreen(launch.parentsPath, *options.fullscreen))
+      launch.parents.fullscreen = *options.fullscreen;
   }
-  host::applyParents(parents, options);
-  const bool kiosk = *options.kiosk && !options.headless;
+  host::applyParents(launch.parents, options);
+  launch.kiosk = *options.kiosk && !options.headless;
+  def.view.fullscreen = launch.kiosk || *options.fullscreen;
+  // A headless run with nothing to play shows ten seconds of the menu.
+  def.endAfterSeconds = options.seconds;
+  if (options.headless && options.script.empty() && !options.monkey && options.seconds <= 0)
+    def.endAfterSeconds = 10.0;
+  session.configure(def);
 
+  if (!options.script.empty()) {
+    std::string source, error;
+    if (!files.readFile(options.script, source, engine::kMaxScriptBytes)) {
+      std::fprintf(stderr, "twinday: cannot read the script %s\n", engine::escapeBytes(files.getLastError()).c_str());
+      return 1;
+    }
+    // A bad line is the script's fault, as a bad command line is the caller's: status 2.
+    if (!engine::parseScript(source, launch.script, error)) {
+      std::fprintf(stderr, "twinday: %s: %s\n", engine::escapeBytes(options.script).c_str(), error.c_str());
+      return 2;
+    }
+  }
+  launch.options = options;
+  return 0;
+}
+
+// SDL with the kiosk's hints and the launcher's event filter, then the game through the
+// session, the keyboard grab and the first frame (the menu), then the Java host.
+// Returns 0, or the exit status of a failure already reported.
+int open(const Launch& launch, app::GameSession& session) {
   // Kiosk: the last window closing must not quit (that is the window manager's close
   // button and Alt+F4); SDL_QUIT from SIGTERM at log-out still does. A window that
   // loses the focus stays up instead of minimising behind a notification.
-  if (kiosk) {
+  if (launch.kiosk) {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_ALLOW_ALT_TAB_WHILE_GRABBED, "0");
   }
+  // SDL starts here rather than in the session so that the filter sees every event.
   if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     std::fprintf(stderr, "twinday: cannot start SDL: %s\n", SDL_GetError());
     return 1;
   }
-  kioskMode = kiosk;
+  kioskMode = launch.kiosk;
+  activeSession = &session;
   SDL_SetEventFilter(filterEvent, nullptr);
-
-  std::vector<engine::ScriptCommand> script;
-  if (!options.script.empty()) {
-    std::string source, error;
-    if (!files.readFile(options.script, source)) {
-      std::fprintf(stderr, "twinday: cannot read the script %s: %s\n", options.script.c_str(),
-                   files.getLastError().c_str());
-      return 1;
-    }
-    if (!engine::parseScript(source, script, error)) {
-      std::fprintf(stderr, "twinday: %s: %s\n", options.script.c_str(), error.c_str());
-      return 1;
-    }
-  }
-
-  engine::Audio::getInstance().init();
-  twinday_app_init(nullptr, nullptr);
-  engine::Application* app = engine::Application::getInstance();
-  app->initGLContextAttrs();
-  engine::GLContextAttrs attrs = engine::Application::getGLContextAttrs();
-  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attrs.redBits);
-  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, attrs.greenBits);
-  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, attrs.blueBits);
-  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, attrs.alphaBits);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, attrs.depthBits);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attrs.stencilBits);
-
-  auto renderer = std::make_unique<engine::Renderer>();
-  engine::RendererDef view;
-  view.title = "Twin Day";
-  view.width = options.width;
-  view.height = options.height;
-  view.headless = options.headless;
-  view.fullscreen = kiosk || *options.fullscreen;
-  if (!renderer->init(view)) {
-    std::fprintf(stderr, "twinday: cannot open the view; see the log above\n");
+  if (!session.open()) {
+    std::fprintf(stderr, "twinday: %s\n", session.lastError().c_str());
     return 1;
   }
-  engine::SceneRunner& runner = engine::SceneRunner::getInstance();
-  runner.setRenderer(renderer.get());
-  runner.setDrawEveryFrame(!options.headless);
   // Keys go to the game alone, so the desktop's shortcuts cannot take the child away.
-  if (kiosk && SDL_GetWindowKeyboardGrab(renderer->getWindow()) == SDL_FALSE)
-    SDL_SetWindowKeyboardGrab(renderer->getWindow(), SDL_TRUE);
-  app->applicationDidFinishLaunching();
+  SDL_Window* window = session.view()->getWindow();
+  if (launch.kiosk && SDL_GetWindowKeyboardGrab(window) == SDL_FALSE) SDL_SetWindowKeyboardGrab(window, SDL_TRUE);
+  return 0;
+}
 
-  // A headless run with nothing to play shows ten seconds of the menu.
-  double limit = options.seconds;
-  if (options.headless && script.empty() && !options.monkey && limit <= 0) limit = 10.0;
-  FrameLoop frame(*renderer, limit);
-  // The first frame shows the menu; scripts and the monkey start from there. The Java
-  // host starts after it: nothing on the menu calls the host before a button is
-  // pressed, and the child sees the menu some 70 ms sooner.
-  bool launched = frame();
-  if (launched && !options.noHost) startJavaHost(layout, exeDir, files.getWritablePath(), options.photosDir);
-  int status = 0;
-  if (launched && options.monkey) {
+// The frames: the first one shows the menu, then the monkey, the script or the child
+// plays until the run ends. Returns the exit status.
+int play(const Launch& launch, FrameLoop& frame) {
+  const host::Options& options = launch.options;
+  // Scripts and the monkey start from the menu's frame. The Java host starts after it:
+  // nothing on the menu calls the host before a button is pressed, and the child sees
+  // the menu some 70 ms sooner.
+  if (!frame()) return 0;
+  if (!options.noHost)
+    startJavaHost(launch.layout, launch.exeDir, engine::FileUtils::getInstance().getWritablePath(), options.photosDir);
+  if (options.monkey) {
     engine::MonkeyReport report = engine::runMonkey(options.monkeySeed, options.monkeyEvents, frame);
     std::printf("%s", report.text.c_str());
-  } else if (launched && !script.empty()) {
-    engine::Automation automation(std::ref(frame));
-    std::string error;
-    if (!automation.run(script, error) && !error.empty()) {
-      std::fprintf(stderr, "twinday: %s: %s\n", options.script.c_str(), error.c_str());
-      status = 2;
-    }
-    // A window stays open for the child after the script; headless runs end here
-    // unless --seconds asks for more.
-    bool more = !automation.quitRequested() && status == 0 &&
-                (!options.headless || runner.getTotalTime() < options.seconds);
-    while (more && frame()) {}
-  } else if (launched) {
-    while (frame()) {}
+    return 0;
   }
-  if (demo)
-    std::fprintf(stderr, "twinday: the walk of the day is done; trace: %s, pictures: %s\n",
-                 options.trace.c_str(), files.getWritablePath().c_str());
+  if (launch.script.empty()) {
+    while (frame()) {}
+    return 0;
+  }
+  engine::Automation automation(std::ref(frame));
+  std::string error;
+  int status = 0;
+  if (!automation.run(launch.script, error) && !error.empty()) {
+    std::fprintf(stderr, "twinday: %s: %s\n", engine::escapeBytes(options.script).c_str(), error.c_str());
+    status = 2;
+  }
+  // A window stays open for the child after the script; headless runs end here
+  // unless --seconds asks for more.
+  bool more = !automation.quitRequested() && status == 0 &&
+              (!options.headless || engine::SceneRunner::getInstance().getTotalTime() < options.seconds);
+  while (more && frame()) {}
+  return status;
+}
 
+// What the run leaves behind (F11 remembered, settings written), then everything closed
+// in the reverse order of opening.
+void tearDown(const Launch& launch, app::GameSession& session) {
+  const host::Options& options = launch.options;
+  if (launch.demo)
+    std::fprintf(stderr, "twinday: the walk of the day is done; trace: %s, pictures: %s\n", options.trace.c_str(),
+                 engine::FileUtils::getInstance().getWritablePath().c_str());
   // F11 during the run is remembered like --fullscreen / --windowed.
-  if (!options.headless && !kiosk && isFullscreen(*renderer) != parents.fullscreen)
-    host::saveParentsFullscreen(parentsPath, isFullscreen(*renderer));
-
-  engine::Settings::getInstance().flush();
-  runner.reset();
-  engine::Audio::getInstance().shutdown();
+  engine::Renderer* view = session.view();
+  if (view && !options.headless && !launch.kiosk && isFullscreen(*view) != launch.parents.fullscreen)
+    host::saveParentsFullscreen(launch.parentsPath, isFullscreen(*view));
+  session.tearDown();
   host::destroyJavaHost();
   engine::trace::close();
-  runner.setRenderer(nullptr);
-  renderer.reset();
   SDL_SetEventFilter(nullptr, nullptr);
+  activeSession = nullptr;
   SDL_Quit();
+}
+
+int run(const host::Options& options) {
+  app::GameSession session;
+  Launch launch;
+  if (int status = configure(options, session, launch)) return status;
+  if (int status = open(launch, session)) return status;
+  FrameLoop frame(session);
+  int status = play(launch, frame);
+  tearDown(launch, session);
   return status;
 }
 

@@ -38,23 +38,21 @@ def emitter(**kw):
 
 
 EMITTERS = {
-    # shower spray, thrown out of the held shower's face. The emitter sits near the
-    # picture centre (+8, -2) while the face is at the top edge, left of the centre line
-    # (props.SHOWER_FACE, 18 left of and 48 above the emitter: 51 points away at 110
-    # degrees). Radial mode starts every drop on that arc, across the face's width, and
-    # carries it outwards up and over the twin's head, the fan widening and the drops
-    # slowing as they fade.
+    # shower spray: the emitter sits just below the held shower's face (props.SHOWER_FACE,
+    # which looks down and to the left), so drops leave it in a narrow fan pointing down
+    # and a little left and fall under gravity onto the twin below, fading as they land.
+    # The colour is in the texture (a blue drop with a highlight); the tint stays white.
     "Shawer.plist": emitter(
-        maxParticles=180, angle=110.0, angleVariance=19.0, duration=-1.0, emitterType=1,
+        maxParticles=160, angle=246.0, angleVariance=13.0, duration=-1.0, emitterType=0,
         blendFuncSource=770, blendFuncDestination=771,
-        startColorRed=0.50, startColorGreen=0.78, startColorBlue=1.0, startColorAlpha=1.0,
-        startColorVarianceRed=0.12, startColorVarianceGreen=0.06,
-        finishColorRed=0.70, finishColorGreen=0.88, finishColorBlue=1.0, finishColorAlpha=0.15,
-        startParticleSize=10.0, startParticleSizeVariance=3.0, finishParticleSize=15.0, finishParticleSizeVariance=4.0,
-        rotationStart=160.0, rotationStartVariance=15.0, rotationEnd=160.0, rotationEndVariance=15.0,
-        maxRadius=51.0, maxRadiusVariance=2.0, minRadius=135.0, minRadiusVariance=25.0,
-        rotatePerSecond=0.0, rotatePerSecondVariance=20.0,
-        particleLifespan=0.55, particleLifespanVariance=0.12,
+        startColorRed=1.0, startColorGreen=1.0, startColorBlue=1.0, startColorAlpha=0.95,
+        startColorVarianceRed=0.06, startColorVarianceGreen=0.03,
+        finishColorRed=1.0, finishColorGreen=1.0, finishColorBlue=1.0, finishColorAlpha=0.3,
+        startParticleSize=9.0, startParticleSizeVariance=2.0, finishParticleSize=12.0, finishParticleSizeVariance=3.0,
+        sourcePositionVariancex=8.0, sourcePositionVariancey=3.0,
+        rotationStart=24.0, rotationStartVariance=8.0, rotationEnd=14.0, rotationEndVariance=8.0,
+        gravityx=0.0, gravityy=-520.0, speed=120.0, speedVariance=30.0,
+        particleLifespan=0.55, particleLifespanVariance=0.1,
         textureFileName="particle_droplet.png"),
     # star burst over the dustbin: about a second of golden stars flying out and fading
     "Star.plist": emitter(

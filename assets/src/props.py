@@ -170,28 +170,28 @@ def shower_head(doc, s=1.0):
     return g(p, transform=tr(0, 0, 0, s))
 
 
-# The held shower (120 x 120). The bath counts a twin as reached through a 20 x 20 square
-# standing on the picture's top edge just left of its centre line (pixels x 40..60), so
-# the spray face sits there: facing up and a little to the left, centred on SHOWER_FACE,
-# with the handle running down to the right. The spray emitter is placed near the
-# picture centre (+8, -2 design units); Shawer.plist throws its drops out from this face.
-SHOWER_FACE = (50, 14)
-SHOWER_TILT = -12
+# The held shower (120 x 120). The finger holds the picture's centre and the bath puts the
+# spray emitter just below and right of it (+8, -2 design units, pixel (68, 62)). The head
+# sits in the upper right, its spray face looking down and to the left with its centre at
+# SHOWER_FACE, a little above the emitter, so the drops (Shawer.plist) fall from the face
+# onto the twin while the head stays beside the face rather than over it. The handle runs
+# down to the lower right, clear of the picture's edges.
+SHOWER_FACE = (72, 46)
+SHOWER_TILT = 32
 
 
 def shower(doc):
-    metal = doc.lin([(0, "#f4f8fc"), (0.5, "#dfe8f2"), (1, "#a9bdd3")])
+    metal = doc.lin([(0, "#ffffff"), (0.55, "#e3ebf4"), (1, "#a9bdd3")])
     grip = doc.lin([(0, "#ffffff"), (1, "#c7d6e6")], 0, 0, 1, 0)
-    p = [path("M6 22 L30 88", stroke=OUT, sw=22), path("M6 22 L30 88", stroke=grip, sw=16),   # handle
-         path("M11 30 L28 78", stroke=WHITE, sw=4, opacity=0.8),
-         ellipse(30, 90, 12, 7, PINK_DEEP, sw=3, transform="rotate(-20 30 90)"),                # hose cuff
-         path("M-27 0 Q-26 30 0 31 Q26 30 27 0 Z", fill=metal, sw=4),                          # dome
-         path("M-17 12 Q-12 22 2 23", stroke=WHITE, sw=4, opacity=0.75),
-         ellipse(0, 0, 27, 8, "#9fd6fb", sw=4)]                                                  # spray face
+    doc.add(path("M92 48 L104 104", stroke=OUT, sw=17), path("M92 48 L104 104", stroke=grip, sw=11),   # handle
+            path("M93 58 L101 96", stroke=WHITE, sw=3, opacity=0.8),
+            ellipse(104, 106, 9, 5, PINK_DEEP, sw=3, transform="rotate(-10 104 106)"))            # hose cuff
+    head = [path("M-26 0 Q-27 -30 0 -31 Q27 -30 26 0 Z", fill=metal, sw=4),                     # dome
+            path("M-16 -12 Q-11 -22 2 -23", stroke=WHITE, sw=4, opacity=0.75),
+            ellipse(0, 1, 26, 8, "#9fd6fb", sw=4)]                                              # spray face
     for k in range(-2, 3):
-        p.append(circle(k * 8.5, -0.5 + (abs(k) % 2), 2.2, "#3f8fd3", sw=0))
-    p.append(path("M-18 -3 Q0 -7 18 -3", stroke=WHITE, sw=2.5, opacity=0.85))
-    doc.add(g(p, transform=tr(SHOWER_FACE[0], SHOWER_FACE[1], SHOWER_TILT)))
+        head.append(circle(k * 8.5, 1.5 + (abs(k) % 2), 2.2, "#3f8fd3", sw=0))
+    doc.add(g(head, transform=tr(SHOWER_FACE[0], SHOWER_FACE[1], SHOWER_TILT)))
 
 
 RUB_CENTRE = (56, 56)
@@ -333,9 +333,13 @@ CATEGORY_COLOURS = {1: ("#ffe0ee", PINK_DEEP), 5: ("#e0f2ff", BLUE_DEEP), 4: ("#
 
 
 def menu_icon(doc, k):
-    """Round category buttons: 1 bow and cap, 5 tops, 4 pants, 3 tights and socks, 2 shoes."""
+    """Round category buttons: 1 bow and cap, 5 tops, 4 pants, 3 tights and socks, 2 shoes.
+
+    Drawn on a 110 frame and scaled to the picture's size: the column stands so close to
+    the Next button that the pictures must stay narrower than 90 pixels to keep clear of it."""
+    start = len(doc.body)
     light, deep = CATEGORY_COLOURS[k]
-    c = doc.w / 2
+    c = 55
     doc.add(circle(c, c + 3, c - 6, mix(deep, OUT, 0.3), sw=0, opacity=0.5),
             circle(c, c, c - 6, doc.rad([(0, WHITE), (0.6, light), (1, deep)], cx=0.4, cy=0.3, r=0.8), sw=4),
             shine(c - 20, c - 26, 16, 8))
@@ -361,6 +365,7 @@ def menu_icon(doc, k):
                 path("M24 78 L86 78", stroke=WHITE, sw=3))
     else:
         raise ValueError("no category %d" % k)
+    wrap_scaled(doc, start, doc.w / 110.0)
 
 
 # ---- feeding ------------------------------------------------------------------------

@@ -252,11 +252,15 @@ def cloud(x, y, s=1.0):
 
 
 def droplet_texture(doc):
-    """White so that the emitter's colours tint it; soft edge."""
+    """A water drop, point up: clear blue with a darker rim and a white highlight, so it
+    reads as water over the pale bathroom tiles. Its emitter tints it white."""
     c = doc.w / 2
-    doc.add(path("M%s 3 Q%s %s %s %s A%s %s 0 1 1 %s %s Q%s %s %s 3 Z" % (
-        c, c + 3, c * 0.7, c + c * 0.62, c * 1.2, c * 0.62, c * 0.62, c - c * 0.62, c * 1.2, c - 3, c * 0.7, c),
-        fill=doc.rad([(0, WHITE, 1), (0.7, WHITE, 0.9), (1, WHITE, 0.3)], cx=0.45, cy=0.6, r=0.6), sw=0))
+    drop = "M%s 2 Q%s %s %s %s A%s %s 0 1 1 %s %s Q%s %s %s 2 Z" % (
+        c, c + 3, c * 0.7, c + c * 0.6, c * 1.2, c * 0.6, c * 0.6, c - c * 0.6, c * 1.2, c - 3, c * 0.7, c)
+    doc.add(path(drop, fill=doc.rad([(0, "#e6f6ff", 0.95), (0.6, "#8fd0ff", 0.9), (1, "#4fa8e8", 0.95)],
+                                    cx=0.45, cy=0.62, r=0.62), stroke="#3f8fd3", sw=1.6),
+            ellipse(c - c * 0.22, c * 1.12, c * 0.13, c * 0.22, WHITE, sw=0, opacity=0.9,
+                    transform="rotate(20 %s %s)" % (c - c * 0.22, c * 1.12)))
 
 
 def star_texture(doc):

@@ -2,8 +2,8 @@
 //
 // Each test gets a fresh headless view of the size it asks for, the built assets, an
 // empty writable directory, silent audio, no Java host, and a trace recorder. The game
-// is launched through its platform entry and launch sequence (the main menu is on
-// screen after the first frame); `automation` plays script commands against it on the
+// starts as every platform starts it (app::GameSession: platform entry, launch
+// sequence; the main menu is on screen after the first frame); `automation` plays script commands against it on the
 // virtual clock. Helpers read the recorded trace and find nodes by picture.
 #pragma once
 
@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameApplication.h"
+#include "app/GameSession.h"
 #include "engine/Animation.h"
 #include "engine/Audio.h"
 #include "engine/Automation.h"
@@ -41,51 +42,35 @@ class GameFixture : public ::testing::Test {
   // game finds on disk.
   void launch(int width = 1024, int height = 768, const std::string& settingsXml = {}) {
     namespace fs = std::filesystem;
-    engine::setHeadless(true);
-    engine::setLogToStderr(false);
     writable = fs::temp_directory_path() / ("twinday-test-" + std::to_string(::getpid()) + "-" +
                                             std::to_string(counter()++));
     fs::remove_all(writable);
     fs::create_directories(writable);
-    auto& files = engine::FileUtils::getInstance();
-    files.setSearchPaths({std::string(TWINDAY_BUILD_DIR) + "/assets"});
-    files.setWritablePath(writable.string());
+    app::GameSessionDef def;
+    def.view.headless = true;
+    def.view.width = width;
+    def.view.height = height;
+    def.assetFolders = {std::string(TWINDAY_BUILD_DIR) + "/assets"};
+    def.writableDir = writable.string();
+    def.logToStderr = false;
+    def.audioDevice = false;
+    session.configure(def);
     if (!settingsXml.empty()) {
       std::FILE* f = std::fopen((writable / "settings.xml").c_str(), "w");
       std::fputs(settingsXml.c_str(), f);
       std::fclose(f);
     }
-    engine::Settings::getInstance().setFilePath({});
-    engine::Audio::getInstance().initForTesting(false);
     engine::trace::setSink(&GameFixture::record, this);
-    engine::setJavaVM(nullptr);
-
-    view = std::make_unique<engine::Renderer>();
-    engine::RendererDef def;
-    def.headless = true;
-    def.width = width;
-    def.height = height;
-    ASSERT_TRUE(view->init(def));
-    auto& runner = engine::SceneRunner::getInstance();
-    runner.reset();
-    runner.setRenderer(view.get());
-    runner.setDrawEveryFrame(false);
-    deviceCheck = 0;
-    twinday_app_init(nullptr, nullptr);
-    engine::Application::getInstance()->initGLContextAttrs();
-    ASSERT_TRUE(engine::Application::getInstance()->applicationDidFinishLaunching());
+    ASSERT_TRUE(session.open()) << session.lastError();
+    view = session.view();
     ASSERT_TRUE(automation.step(1));
   }
 
   void TearDown() override {
-    auto& runner = engine::SceneRunner::getInstance();
-    runner.reset();
-    runner.setRenderer(nullptr);
-    engine::AnimationCache::getInstance().removeAll();
-    engine::TextureCache::getInstance().removeAllTextures();
+    session.tearDown();
+    view = nullptr;
     engine::trace::setSink(nullptr, nullptr);
     engine::Settings::getInstance().setFilePath("/nonexistent-twinday-test/settings.xml");
-    view.reset();
     std::error_code ec;
     std::filesystem::remove_all(writable, ec);
   }
@@ -132,9 +117,10 @@ class GameFixture : public ::testing::Test {
   void clearTrace() { trace.clear(); }
 
   std::filesystem::path writable;
-  std::unique_ptr<engine::Renderer> view;
+  app::GameSession session;
+  engine::Renderer* view = nullptr;  // the session's view while a test runs
   std::vector<nlohmann::json> trace;
-  engine::Automation automation{[] { return engine::SceneRunner::getInstance().step(); }};
+  engine::Automation automation{[this] { return session.stepFrame(); }};
 
  private:
   static void record(const nlohmann::json& line, void* self) {

@@ -103,7 +103,7 @@ TEST_F(ParserFuzz, SettingsFilesLoadOrFallBack) {
 // float (converting them is undefined).
 struct ScriptFinding {
   const char* name;
-  const char* script;
+  std::string script;
   const char* error;  // empty: the script is accepted
 };
 
@@ -114,6 +114,12 @@ TEST_F(ParserFuzz, ScriptFindingsStayFixed) {
       {"drag lasting 1e300 seconds", "drag 1 1 2 2 1e300\n", "line 1: a drag takes 0 to 86400 seconds"},
       {"tap beyond a float", "tap 1e300 5\n", "line 1: '1e300' is too far off the canvas (at most 1000000)"},
       {"picture drag beyond a float", "drag @a.png -1e39 0 1\n", "line 1: '-1e39' is too far off the canvas"},
+      // strtod stops at a NUL, so "1\0junk" used to be taken for 1; messages quote the
+      // script's bytes escaped.
+      {"NUL inside a number", std::string("wait 1\0junk\n", 12), "line 1: '1\\x00junk' is not a number"},
+      {"NUL ending a number", std::string("tap 1 2\0\n", 9), "line 1: '2\\x00' is not a number"},
+      {"escape sequence in a word", "tap 1 \x1b[2J\n", "line 1: '\\x1b[2J' is not a number"},
+      {"bytes outside ASCII in a verb", "\xff\xfe 1\n", "line 1: unknown command '\\xff\\xfe'"},
       {"longest wait", "wait 86400\n", ""},
       {"farthest points", "down -1000000 1000000\ndrag @a.png 1000000 0 86400\n", ""},
   };

@@ -5,8 +5,9 @@
 //   --size WxH             the canvas in CSS pixels: the view, classified like a window
 //   --script FILE          an automation script to play (ScriptPlayer)
 //   --touches-from-page    the script's touches come from a driver through the page
-// From then on the browser's animation frame drives the game: one call of frame() is
-// one game frame — SDL events → touches → the runner's step — with no loop of our own.
+// The game starts as on every platform (app::GameSession); from then on the browser's
+// animation frame drives it: one call of frame() is one GameSession::stepFrame() — SDL
+// events → touches → the runner's step — with no loop of our own.
 // Trace events go to the page (TwinDayPage.traceLine) as JSON lines, as the desktop's
 // --trace file has them. Main thread only.
 #include <SDL.h>
@@ -14,19 +15,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/GameApplication.h"
-#include "engine/Application.h"
-#include "engine/Audio.h"
+#include "app/GameSession.h"
 #include "engine/Automation.h"
-#include "engine/Backend.h"
 #include "engine/FileUtils.h"
-#include "engine/Log.h"
-#include "engine/Renderer.h"
 #include "engine/SceneRunner.h"
 #include "engine/Settings.h"
 #include "engine/Trace.h"
@@ -50,12 +45,14 @@ struct WebOptions {
   bool touchesFromPage = false;
 };
 
-std::unique_ptr<engine::Renderer> renderer;
+app::GameSession session;
 std::optional<web::ScriptPlayer> player;
 std::string wantedText = "{}";
 bool running = false;  // main() has started the frames
+bool settingsChanged = false;
 
 void toPage(const nlohmann::json& line, void*) {
+  if (line["kind"] == "setting") settingsChanged = true;
   sendTraceLine(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
 }
 
@@ -79,7 +76,7 @@ bool parseOptions(int argc, char** argv, WebOptions& out) {
 void stop(int status) {
   running = false;
   emscripten_cancel_main_loop();
-  engine::Settings::getInstance().flush();
+  session.tearDown();  // the settings are flushed; the page keeps them
   tellPageEnded(status);
 }
 
@@ -92,16 +89,20 @@ int queuedFingerEvents() {
 
 void frame() {
   engine::SceneRunner& runner = engine::SceneRunner::getInstance();
-  int fingers = queuedFingerEvents();
-  if (!engine::pumpEvents(*renderer)) return stop(0);
   // The script starts once the first frame has shown the menu, as on the desktop.
   if (player && runner.getFrameCount() > 0) {
     bool failedBefore = !player->getError().empty();
-    if (!player->beforeFrame(fingers)) return;  // waiting for the page
+    if (!player->beforeFrame(queuedFingerEvents())) return;  // waiting for the page
     if (!failedBefore && !player->getError().empty()) return stop(2);
-    if (player->isFinished() && player->quitRequested()) runner.end();
+    if (player->isFinished() && player->quitRequested()) session.requestEnd();
   }
-  if (!runner.step()) stop(0);
+  if (!session.stepFrame()) return stop(0);
+  // A page is closed, not ended: nothing would flush at exit, so what a frame set is
+  // written at once (the page then copies the folder into the browser's storage).
+  if (settingsChanged) {
+    settingsChanged = false;
+    engine::Settings::getInstance().flush();
+  }
 }
 
 }  // namespace
@@ -139,13 +140,18 @@ int main(int argc, char** argv) {
     tellPageEnded(2);
     return 2;
   }
+  app::GameSessionDef def;
+  def.view.title = "Twin Day";
+  def.view.width = options.width;
+  def.view.height = options.height;
+  def.assetFolders = {"/assets/"};
+  def.writableDir = "/twinday/";  // the page keeps this folder in the browser's storage
+  session.configure(def);
   engine::trace::setSink(toPage, nullptr);
-  engine::FileUtils& files = engine::FileUtils::getInstance();
-  files.setSearchPaths({"/assets/"});
-  files.setWritablePath("/twinday/");
 
   std::vector<engine::ScriptCommand> script;
   if (!options.script.empty()) {
+    engine::FileUtils& files = engine::FileUtils::getInstance();
     std::string source, error;
     if (!files.readFile(options.script, source) || !engine::parseScript(source, script, error)) {
       std::fprintf(stderr, "twinday: %s: %s\n", options.script.c_str(),
@@ -155,42 +161,16 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-    std::fprintf(stderr, "twinday: cannot start SDL: %s\n", SDL_GetError());
-    tellPageEnded(1);
-    return 1;
-  }
   // A mouse is one finger by the engine's own mapping; SDL's made-up mouse events from
   // touches, and touches made up from the mouse, would count twice.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  // The browser refuses sound before the first touch; SDL resumes the audio then.
-  engine::Audio::getInstance().init();
-  twinday_app_init(nullptr, nullptr);
-  engine::Application* app = engine::Application::getInstance();
-  app->initGLContextAttrs();
-  engine::GLContextAttrs attrs = engine::Application::getGLContextAttrs();
-  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attrs.redBits);
-  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, attrs.greenBits);
-  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, attrs.blueBits);
-  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, attrs.alphaBits);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, attrs.depthBits);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attrs.stencilBits);
-
-  renderer = std::make_unique<engine::Renderer>();
-  engine::RendererDef view;
-  view.title = "Twin Day";
-  view.width = options.width;
-  view.height = options.height;
-  if (!renderer->init(view)) {
-    std::fprintf(stderr, "twinday: cannot open the view; see the log above\n");
+  // The browser refuses sound before the first touch; SDL resumes its audio then.
+  if (!session.open()) {
+    std::fprintf(stderr, "twinday: %s\n", session.lastError().c_str());
     tellPageEnded(1);
     return 1;
   }
-  engine::SceneRunner& runner = engine::SceneRunner::getInstance();
-  runner.setRenderer(renderer.get());
-  runner.setDrawEveryFrame(true);
-  app->applicationDidFinishLaunching();
   if (!options.script.empty()) player.emplace(std::move(script), options.touchesFromPage);
 
   // 0: at the browser's animation frame rate; the game's clock advances one interval per

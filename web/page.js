@@ -109,6 +109,11 @@ const TwinDayPage = (() => {
     }, 100);
   }
 
+  // A page may be closed at any moment: what is written is copied once more then.
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden' && state.status === 'running') FS.syncfs(false, () => {});
+  });
+
   // ---- From the game ----------------------------------------------------------------
   function traceLine(line) {
     if (keepTrace) traceLines.push(line);

@@ -26,6 +26,8 @@ bool GameLayer::initCommon() {
   touchListener->onTouchesBegan = [this](const std::vector<Touch*>& t, Event* e) { onTouchesBegan(t, e); };
   touchListener->onTouchesMoved = [this](const std::vector<Touch*>& t, Event* e) { onTouchesMoved(t, e); };
   touchListener->onTouchesEnded = [this](const std::vector<Touch*>& t, Event* e) { onTouchesEnded(t, e); };
+  // A touch the system takes away ends like a lifted finger: tools go home, loops stop.
+  touchListener->onTouchesCancelled = [this](const std::vector<Touch*>& t, Event* e) { onTouchesEnded(t, e); };
   EventDispatcher::getInstance().addEventListenerWithSceneGraphPriority(touchListener, this);
   computeScales();
   return true;

@@ -41,8 +41,9 @@ class GameLayer : public engine::Layer {
  protected:
   GameLayer();
 
-  // The common start of init(): layer, listener bound to began/moved/ended and attached
-  // to this layer, then scaleX, scaleY, scaleMin. False when the layer cannot start.
+  // The common start of init(): layer, listener bound to began/moved/ended (a cancelled
+  // touch goes to the ended handler) and attached to this layer, then scaleX, scaleY,
+  // scaleMin. False when the layer cannot start.
   bool initCommon();
   void computeScales();
   // Registers a listener with only the began handler bound; not kept in touchListener.

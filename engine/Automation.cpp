@@ -27,7 +27,8 @@ struct VerbRule {
 // Arity of each command; @picture forms are checked separately.
 constexpr VerbRule kVerbs[] = {
     {"wait", 1, 1, false, false}, {"tap", 2, 2, false, true},  {"down", 2, 2, false, false},
-    {"move", 2, 2, false, false}, {"up", 2, 2, false, false},  {"drag", 4, 5, false, true},
+    {"move", 2, 2, false, false}, {"up", 2, 2, false, false},  {"cancel", 2, 2, false, false},
+    {"drag", 4, 5, false, true},
     {"shot", 0, 0, true, false},  {"dump", 0, 0, true, false}, {"quit", 0, 0, false, false},
 };
 
@@ -214,7 +215,8 @@ Vec2 Automation::designToView(Vec2 design) const {
 }
 
 bool Automation::touch(int phase, Vec2 design, int id) {
-  static constexpr TouchPhase kPhases[] = {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended};
+  static constexpr TouchPhase kPhases[] = {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended,
+                                           TouchPhase::Cancelled};
   SceneRunner::getInstance().queueTouch(kPhases[phase], id, designToView(design));
   return step(1);
 }
@@ -288,6 +290,7 @@ bool Automation::execute(const ScriptCommand& c, std::string& error) {
   if (c.verb == "down") return touch(0, Vec2(n[0], n[1]));
   if (c.verb == "move") return touch(1, Vec2(n[0], n[1]));
   if (c.verb == "up") return touch(2, Vec2(n[0], n[1]));
+  if (c.verb == "cancel") return touch(3, Vec2(n[0], n[1]));
   if (c.verb == "tap") {
     Vec2 at(n.empty() ? 0 : n[0], n.empty() ? 0 : n[1]);
     if (!c.text.empty() && !picturePoint(at)) return false;

@@ -5,6 +5,7 @@
 //   wait S                      run S virtual seconds
 //   tap X Y                     press and release at a design point
 //   down X Y | move X Y | up X Y
+//   cancel X Y                  the system takes the touch away (instead of "up")
 //   drag X1 Y1 X2 Y2 [S]        press, move in a straight line over S s (0.5), release
 //   tap @picture.png[#n]        the centre of the n-th (from 1) visible node showing it
 //   drag @picture.png X Y [S]   from that centre to a design point
@@ -44,6 +45,10 @@ struct ScriptCommand {
 // quote what a user gave.
 std::string escapeBytes(std::string_view text);
 
+// The largest script the launcher reads: some 300,000 lines, far more than a day of
+// play (the walk of the day is 150 lines).
+constexpr size_t kMaxScriptBytes = size_t{8} << 20;  // 8 MiB
+
 // Parses a whole script. False with "line N: reason" in `error`.
 bool parseScript(const std::string& source, std::vector<ScriptCommand>& out, std::string& error);
 
@@ -66,7 +71,7 @@ class Automation {
   bool step(int frames = 1);
   bool wait(double seconds);
   Vec2 designToView(Vec2 design) const;
-  bool touch(int phase, Vec2 design, int id = 0);  // 0 began, 1 moved, 2 ended
+  bool touch(int phase, Vec2 design, int id = 0);  // 0 began, 1 moved, 2 ended, 3 cancelled
   bool tap(Vec2 design);
   bool drag(Vec2 from, Vec2 to, double seconds);
   // Centre (design point) of the n-th visible node showing `picture`.

@@ -85,6 +85,7 @@ void EventDispatcher::removeMenu(Menu* menu) {
 void EventDispatcher::cancelAllTouches() { claims_.clear(); }
 
 void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<Touch*>& touches) {
+  const SceneRunner& runner = SceneRunner::getInstance();
   std::vector<Touch*> unclaimed;
   for (Touch* touch : touches) {
     if (phase == TouchPhase::Began) {
@@ -93,6 +94,7 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<Touch*
       Menu* taker = nullptr;
       for (Menu* menu : menus) {
         if (std::find(menus_.begin(), menus_.end(), menu) == menus_.end()) continue;
+        if (runner.isLeaving(menu)) continue;
         RefPtr<Menu> keep(menu);
         if (menu->onTouchBegan(touch)) {
           taker = menu;
@@ -113,6 +115,7 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<Touch*
     }
     RefPtr<Menu> menu(claim->menu);
     if (phase != TouchPhase::Moved) claims_.erase(claim);
+    if (runner.isLeaving(menu.get())) continue;
     if (phase == TouchPhase::Moved) menu->onTouchMoved(touch);
     if (phase == TouchPhase::Ended) menu->onTouchEnded(touch);
     if (phase == TouchPhase::Cancelled) menu->onTouchCancelled(touch);
@@ -123,7 +126,8 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<Touch*
   std::vector<RefPtr<EventListenerTouchAllAtOnce>> listeners = listeners_;
   sortTopmostFirst(listeners, [](const RefPtr<EventListenerTouchAllAtOnce>& l) { return l->getNode(); });
   for (auto& listener : listeners) {
-    if (listener->removed_ || !listener->enabled_ || !listener->node_ || !listener->node_->isRunning())
+    if (listener->removed_ || !listener->enabled_ || !listener->node_ || !listener->node_->isRunning() ||
+        runner.isLeaving(listener->node_))
       continue;
     TouchesCallback* callback = nullptr;
     switch (phase) {

@@ -7,7 +7,8 @@
 // on a visible button of a visible menu belongs to that menu for its whole life),
 // then every enabled all-at-once listener whose node is running gets the remaining
 // touches of the event, topmost node first. A listener lives as long as its node
-// stays in the running scene. Main thread only.
+// stays in the running scene; menus and listeners of a scene that is leaving (a switch
+// was requested, SceneRunner::isLeaving) get nothing more. Main thread only.
 #pragma once
 
 #include <functional>

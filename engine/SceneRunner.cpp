@@ -66,6 +66,13 @@ void SceneRunner::replaceScene(Scene* scene) {
   next_ = scene;
 }
 
+bool SceneRunner::isLeaving(const Node* node) const {
+  if (!running_ || !(next_ || pendingPush_)) return false;
+  const Node* root = node;
+  while (root->getParent()) root = root->getParent();
+  return root == running_;
+}
+
 void SceneRunner::switchToPendingScene() {
   bool changed = false;
   if (next_) {

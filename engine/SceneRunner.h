@@ -4,7 +4,9 @@
 // scene that becomes current on the next frame — starting the runner again while a
 // scene is still pending pushes a second scene on top, and the top one is shown.
 // replaceScene() swaps the top scene on the next frame; the old scene leaves the
-// running state, is cleaned up (listeners, actions, timers) and released.
+// running state, is cleaned up (listeners, actions, timers) and released. Between the
+// request and the swap the old scene is leaving: the scheduler and the touch dispatch
+// pass it by (its actions still run, so the last frame is drawn as it stood).
 //
 // One frame (step()): finish the last frame's picture saves (PictureSaver) → switch to
 // a pending scene → deliver queued touches → timers → actions → draw (always in a
@@ -25,6 +27,7 @@
 
 namespace engine {
 
+class Node;
 class Scene;
 class Renderer;
 
@@ -47,6 +50,10 @@ class SceneRunner {
   void runWithScene(Scene* scene);
   void replaceScene(Scene* scene);
   Scene* getRunningScene() const { return running_; }
+  // True from the moment a switch away from the running scene is requested until the
+  // switch happens, for `node` in that scene: its timers and touches no longer fire, so
+  // nothing of a scene is heard after the button that left it.
+  bool isLeaving(const Node* node) const;
   size_t getSceneStackSize() const { return stack_.size(); }
 
   // Background/foreground: while stopped, step() advances nothing.

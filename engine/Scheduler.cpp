@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Node.h"
+#include "engine/SceneRunner.h"
 
 namespace engine {
 
@@ -54,11 +55,12 @@ bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
 
 void Scheduler::update(float dt) {
   updating_ = true;
+  const SceneRunner& runner = SceneRunner::getInstance();
   // Timers scheduled by callbacks start counting next frame.
   size_t count = timers_.size();
   for (size_t i = 0; i < count; ++i) {
     Timer* timer = timers_[i].get();
-    if (timer->dead || !timer->target->isRunning()) continue;
+    if (timer->dead || !timer->target->isRunning() || runner.isLeaving(timer->target)) continue;
     timer->elapsed += dt;
     // Tolerance: 90 frames of 1/60 s make 1.5 s, not 1.5 s minus a rounding error.
     if (timer->elapsed + 1e-6 < timer->interval) continue;

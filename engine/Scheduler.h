@@ -4,8 +4,9 @@
 // comes one interval after the node starts running (interval 0: every frame, from the
 // first frame after). A one-shot fires once after its delay. Timers are keyed per node;
 // scheduling a key that is still pending adds nothing. Everything of a node ends when
-// the node is cleaned up (it left the running scene). Timers fire in the order they
-// were scheduled. Units: seconds. Main thread only.
+// the node is cleaned up (it left the running scene); from the moment a switch away
+// from its scene is requested, its timers neither count nor fire (SceneRunner::isLeaving),
+// also later in the same update. Timers fire in the order they were scheduled. Units: seconds. Main thread only.
 #pragma once
 
 #include <functional>

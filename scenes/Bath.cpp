@@ -130,10 +130,29 @@ void Bath::pointArrowAt(Vec2 at) {
   Arrow_Move();
 }
 
-void Bath::DelayOnArrow() {
-  arrowSprite->setVisible(true);
+// Above the shower's home, left of its centre line (over its spray face): straight
+// above it the arrow and its bob would cover the Next button, which takes the tap.
+void Bath::pointArrowAtShower() {
   Vec2 shower = showerSprite->getPosition();
-  pointArrowAt(Vec2(shower.x + 25 * scaleMin, shower.y + 100 * scaleMin));
+  pointArrowAt(Vec2(shower.x - 45 * scaleMin, shower.y + 100 * scaleMin));
+}
+
+// Turned to point right at the towel's lower half, low enough that the arrow stays
+// below the Next button at every window size.
+void Bath::pointArrowAtTowel() {
+  arrowSprite->setRotation(-90);
+  arrowSprite->stopAllActions();
+  arrowSprite->setPosition(GetPosition(863, 510));
+  Arrow_MoveUpDown();
+}
+
+// Scheduled when the bottle is released with both twins soaped (step 4). A bottle
+// pressed again in the 2 s window and held past it schedules another one when it is
+// released; by then the bath has moved on, and that one must not set it back.
+void Bath::DelayOnArrow() {
+  if (bathStep != 4) return;
+  arrowSprite->setVisible(true);
+  pointArrowAtShower();
   bathStep = 5;
 }
 
@@ -217,8 +236,7 @@ void Bath::TouchOnSprite() {
     dragItem = 3;
     showerIconSprite->setVisible(false);
     showerSprite->setVisible(true);
-    Vec2 shower = showerSprite->getPosition();
-    pointArrowAt(Vec2(shower.x + 25 * scaleMin, shower.y + 100 * scaleMin));
+    pointArrowAtShower();
   }
   // 4. Brush.
   if (touched(brushSprite) && bathStep == 3) dragItem = 4;
@@ -248,10 +266,7 @@ void Bath::TouchOnSprite() {
     leftPlugSprite->setTexture("Bath_Tub_Lock_1_2-ipad.png");
     leftWaterSprite->runAction(FadeTo::create(4, 0));
     leftPlugSprite->setPosition(GetPosition(300, 80));
-    arrowSprite->setRotation(-90);
-    arrowSprite->stopAllActions();
-    arrowSprite->setPosition(GetPosition(863, 565));
-    Arrow_MoveUpDown();
+    pointArrowAtTowel();
     bathStep = 9;
   }
   // 9. Towel.
@@ -296,7 +311,8 @@ void Bath::onTouchesMoved(const std::vector<Touch*>& touches, Event*) {
       rightScrubbed = true;
     }
   }
-  if (dragItem == 5) {
+  // The hidden bottle held past its 2 s window (step 5) soaps nobody and moves no arrow.
+  if (dragItem == 5 && bathStep == 4) {
     sprayBottleSprite->setRotation(-45);
     sprayBottleSprite->setLocalZOrder(10);
     sprayBottleSprite->setPosition(p);
@@ -377,8 +393,7 @@ void Bath::onTouchesEnded(const std::vector<Touch*>& touches, Event*) {
       arrowSprite->setVisible(false);  // the pulsing brush is the hint now
       brushSprite->runAction(makePulse(float(scaleMin * 0.9), scaleMin));
     } else {
-      Vec2 shower = showerSprite->getPosition();
-      pointArrowAt(Vec2(shower.x + 25 * scaleMin, shower.y + 100 * scaleMin));
+      pointArrowAtShower();
     }
   }
   // 4. Brush.
@@ -399,12 +414,15 @@ void Bath::onTouchesEnded(const std::vector<Touch*>& touches, Event*) {
     stopEffects();
     sprayBottleSprite->setRotation(0);
     sprayBottleSprite->setPosition(bottleHome);
-    if (leftSoaped && rightSoaped) {
+    // Released after the rinse began (held past the 2 s window): the arrow stays on
+    // what is next.
+    const bool soaping = bathStep == 4;
+    if (soaping && leftSoaped && rightSoaped) {
       arrowSprite->setVisible(false);
       sprayBottleSprite->setVisible(false);
       // Let the foam be seen for 2 s before the rinse; a pending one is not doubled.
       scheduleOnce([this](float) { DelayOnArrow(); }, 2.0f, "DelayOnArrow");
-    } else {
+    } else if (soaping) {
       pointArrowAt(sprayBottleSprite->getPosition() + Vec2(0, 100 * scaleMin));
     }
   }
@@ -416,8 +434,7 @@ void Bath::onTouchesEnded(const std::vector<Touch*>& touches, Event*) {
       arrowSprite->setVisible(true);
       pointArrowAt(GetPosition(887, 225));  // above the right plug
     } else {
-      Vec2 shower = showerSprite->getPosition();
-      pointArrowAt(Vec2(shower.x + 25 * scaleMin, shower.y + 100 * scaleMin));
+      pointArrowAtShower();
     }
   }
   // 7. Towel: the rub stops on release and the twins show their first picture again.
@@ -427,10 +444,7 @@ void Bath::onTouchesEnded(const std::vector<Touch*>& touches, Event*) {
     towelSprite->setTexture(kTowelPicture);
     if (!leftDried || !rightDried) {
       arrowSprite->setVisible(true);
-      arrowSprite->setRotation(-90);
-      arrowSprite->stopAllActions();
-      arrowSprite->setPosition(GetPosition(863, 565));
-      Arrow_MoveUpDown();
+      pointArrowAtTowel();
     }
     if (leftDried) {
       leftBabySprite->setTexture(kLeftTwinPicture);

@@ -6,7 +6,9 @@
 // 9 towel, 10 done. A tool's pass may take several drags; the per-twin bools remember
 // who was reached and only go from false to true. dragItem is what the current touch
 // holds (0 nothing, 1 right tap, 2 left tap, 3 shower, 4 brush, 5 bottle, 6 shower
-// again, 7 towel). The hint arrow always points at the next thing to do.
+// again, 7 towel). The hint arrow always points at the next thing to do, and neither
+// it nor its bob ever covers Back or Next at any window size: buttons take a touch
+// first, so a child tapping the arrow would leave the bath.
 //
 // Hit tests are lists of independent ifs in a fixed order (not an else-chain); a
 // sprite is touched when its bounding box (hidden or not) contains touchPoint, and a
@@ -55,6 +57,9 @@ class Bath : public GameLayer {
   bool reaches(const engine::Rect& rect, engine::Node* hitBox) const;
   // Stops the arrow, puts it at `at` (window point) and starts the bob.
   void pointArrowAt(engine::Vec2 at);
+  // The arrow's two spots beside a button: over the shower's home, and by the towel.
+  void pointArrowAtShower();
+  void pointArrowAtTowel();
   engine::ParticleSystem* newShowerSpray();
   void placeSprayUnderShower();
   // The shower's move (first pass and rinse): spray trails, shower follows, hit boxes

@@ -83,6 +83,7 @@ void Eat::AddItems() {
 
 void Eat::onTouchesBegan(const std::vector<Touch*>& touches, Event*) {
   storeTouchPoint(touches);
+  girlLaughedThisTouch = boyLaughedThisTouch = false;
   TouchOnSprite();
 }
 
@@ -135,8 +136,8 @@ void Eat::onTouchesMoved(const std::vector<Touch*>& touches, Event*) {
     paperNapkinSprite->setVisible(true);
     paperNapkinSprite->setPosition(p);
     Rect probe = probeSquare(paperNapkinSprite, 0.5f, 0.5f);
-    if (hits(girlMouthTarget, probe)) wipeFace(girlSpoonMessSprite, girlSpoonMessWiped, true);
-    if (hits(boyMouthTarget, probe)) wipeFace(boySpoonMessSprite, boySpoonMessWiped, true);
+    if (hits(girlMouthTarget, probe)) wipeFace(girlSpoonMessSprite, girlSpoonMessWiped, girlLaughedThisTouch, true);
+    if (hits(boyMouthTarget, probe)) wipeFace(boySpoonMessSprite, boySpoonMessWiped, boyLaughedThisTouch, true);
   }
   if (dragItem == 4 && feedStep == 5) {
     resetMouthTargets();
@@ -161,10 +162,10 @@ void Eat::onTouchesMoved(const std::vector<Touch*>& touches, Event*) {
     paperNapkinSprite->setVisible(true);
     paperNapkinSprite->setPosition(p);
     Rect probe = probeSquare(paperNapkinSprite, 0.5f, 0.5f);
-    if (hits(girlMouthTarget, probe)) wipeFace(girlMilkMessSprite, girlMilkMessWiped, true);
-    // Kept as designed: at the boy's mouth the running wipes are not stopped first, so
-    // each move there adds one more; the touch end stops them all.
-    if (hits(boyMouthTarget, probe)) wipeFace(boyMilkMessSprite, boyMilkMessWiped, false);
+    if (hits(girlMouthTarget, probe)) wipeFace(girlMilkMessSprite, girlMilkMessWiped, girlLaughedThisTouch, true);
+    // At the boy's mouth a wipe still running from the girl's face is not stopped: it
+    // runs beside his; the touch end stops both.
+    if (hits(boyMouthTarget, probe)) wipeFace(boyMilkMessSprite, boyMilkMessWiped, boyLaughedThisTouch, false);
   }
 }
 
@@ -227,14 +228,19 @@ void Eat::startWipe() {
   paperNapkinSprite->runAction(RepeatForever::create(Sequence::create({Animate::create(animation)})));
 }
 
-// Every wipe hit laughs from the start and hides that face's mess.
-void Eat::wipeFace(Sprite* mess, bool& wiped, bool stopRunningWipe) {
+// A wipe hit hides that face's mess. The first hit on a face in a touch starts the laugh
+// and the wipe animation; later moves over the same face let them run: restarted at
+// every move event, the laugh never got past its quiet start and the napkin piled up
+// animations.
+void Eat::wipeFace(Sprite* mess, bool& wiped, bool& laughedThisTouch, bool stopRunningWipe) {
+  mess->setVisible(false);
+  wiped = true;
+  if (laughedThisTouch) return;
+  laughedThisTouch = true;
   stopEffects();
   playSound("Laughing.mp3");
   if (stopRunningWipe) paperNapkinSprite->stopAllActions();
   startWipe();
-  mess->setVisible(false);
-  wiped = true;
 }
 
 // The end of a wipe drag: the napkin goes back into the box, which pulses again (on top

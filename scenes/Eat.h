@@ -52,7 +52,7 @@ class Eat : public GameLayer {
   void resetMouthTargets();
   void startEating(engine::Sprite* twin, const char* firstPicture, const char* secondPicture);
   void startWipe();
-  void wipeFace(engine::Sprite* mess, bool& wiped, bool stopRunningWipe);
+  void wipeFace(engine::Sprite* mess, bool& wiped, bool& laughedThisTouch, bool stopRunningWipe);
   void endWipe(int wipeStep, bool bothWiped, engine::Node* nextHint);
   void dropSpoonAtMouth(engine::Sprite* spoon, engine::Vec2 mouthDesign, engine::Sprite* mess,
                         engine::Sprite* twin, const char* firstPicture, const char* secondPicture);
@@ -70,6 +70,9 @@ class Eat : public GameLayer {
   bool boySpoonMessWiped = false;
   bool girlMilkMessWiped = false;
   bool boyMilkMessWiped = false;
+  // Whether the current touch has already made that twin laugh (cleared at each press).
+  bool girlLaughedThisTouch = false;
+  bool boyLaughedThisTouch = false;
 
   engine::Sprite* backgroundSprite = nullptr;
   engine::Sprite* girlSprite = nullptr;

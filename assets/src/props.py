@@ -333,9 +333,13 @@ CATEGORY_COLOURS = {1: ("#ffe0ee", PINK_DEEP), 5: ("#e0f2ff", BLUE_DEEP), 4: ("#
 
 
 def menu_icon(doc, k):
-    """Round category buttons: 1 bow and cap, 5 tops, 4 pants, 3 tights and socks, 2 shoes."""
+    """Round category buttons: 1 bow and cap, 5 tops, 4 pants, 3 tights and socks, 2 shoes.
+
+    Drawn on a 110 frame and scaled to the picture's size: the column stands so close to
+    the Next button that the pictures must stay narrower than 90 pixels to keep clear of it."""
+    start = len(doc.body)
     light, deep = CATEGORY_COLOURS[k]
-    c = doc.w / 2
+    c = 55
     doc.add(circle(c, c + 3, c - 6, mix(deep, OUT, 0.3), sw=0, opacity=0.5),
             circle(c, c, c - 6, doc.rad([(0, WHITE), (0.6, light), (1, deep)], cx=0.4, cy=0.3, r=0.8), sw=4),
             shine(c - 20, c - 26, 16, 8))
@@ -361,6 +365,7 @@ def menu_icon(doc, k):
                 path("M24 78 L86 78", stroke=WHITE, sw=3))
     else:
         raise ValueError("no category %d" % k)
+    wrap_scaled(doc, start, doc.w / 110.0)
 
 
 # ---- feeding ------------------------------------------------------------------------

@@ -17,6 +17,12 @@ namespace {
 using engine::Vec2;
 using nlohmann::json;
 
+// The arrow's spots beside the Next button: above the shower's home, left of its centre
+// line (design point plus offset × scaleMin), and turned, by the towel.
+constexpr Vec2 kShowerHome{796, 497};
+constexpr Vec2 kArrowOverShower{-45, 100};
+constexpr Vec2 kArrowByTowel{863, 510};
+
 // Effects, loops and stops in order: "click", "Water_1.mp3", "Spray.mp3 loop", "stop".
 std::vector<std::string> soundsOf(const std::vector<json>& trace) {
   std::vector<std::string> out;
@@ -126,10 +132,10 @@ TEST_P(BathScript, BathesBothTwinsToThePulsingNext) {
       {"left tap", 2, Arrow::Bobbing, {595, 380}, {0, 100}, {"Water_1.mp3", "stop"}},
       {"shower", 3, Arrow::Hidden, {}, {}, {"Water_1.mp3 loop", "stop"}},
       {"brush", 4, Arrow::Bobbing, {440, 395}, {0, 100}, {}},
-      {"spray bottle", 5, Arrow::Bobbing, {796, 497}, {25, 100}, {"Spray.mp3 loop", "stop"}},
+      {"spray bottle", 5, Arrow::Bobbing, kShowerHome, kArrowOverShower, {"Spray.mp3 loop", "stop"}},
       {"rinse", 7, Arrow::Bobbing, {887, 225}, {}, {"Water_1.mp3 loop", "stop"}},
       {"right plug", 8, Arrow::Bobbing, {400, 223}, {}, {}},
-      {"left plug", 9, Arrow::Sideways, {863, 565}, {}, {}},
+      {"left plug", 9, Arrow::Sideways, kArrowByTowel, {}, {}},
       {"towel", 10, Arrow::Hidden, {}, {}, {}},
   };
   launch(GetParam().first, GetParam().second);
@@ -308,7 +314,7 @@ TEST_F(BathTest, AShowerPassOverOneTwinKeepsTheStep) {
   EXPECT_EQ(at(node("Shawer_1_1-ipad.png")), point({796, 497}));
   EXPECT_TRUE(node("Shawer_1_1-ipad.png")["visible"]);
   EXPECT_FALSE(spray()["visible"]);
-  expectArrowBobbingAt(point({796, 497}, {25, 100}));
+  expectArrowBobbingAt(point(kShowerHome, kArrowOverShower));
   // The next pass needs only the other twin; it starts a fresh spray.
   play("drag 796 497 760 390\nwait 0.1");
   EXPECT_EQ(bath()->getBathStep(), 3);
@@ -386,12 +392,55 @@ TEST_F(BathTest, TheBottlesTwoSecondWindow) {
   EXPECT_EQ(bath()->getBathStep(), 4);
   play("wait 0.1");  // 2.03 s
   EXPECT_EQ(bath()->getBathStep(), 5);
-  expectArrowBobbingAt(point({796, 497}, {25, 100}));
+  expectArrowBobbingAt(point(kShowerHome, kArrowOverShower));
   // A quick rinse: no second DelayOnArrow (due 2 s after the second release) may turn
   // the bath back to step 5 afterwards.
   play("down 796 497\nmove 760 390\nmove 280 390\nup 280 390\nwait 1.5");
   EXPECT_EQ(bath()->getBathStep(), 7);
   expectArrowBobbingAt(point({887, 225}));
+}
+
+// The hidden bottle pressed again within its 2 s window and held past it: the first
+// DelayOnArrow turns the bath to the rinse while it is held, its release schedules a
+// second one, and that one, falling due after the rinse and both plugs, must not set the
+// bath back (it used to: step 5 again, the towel dead, the arrow over the shower).
+TEST_F(BathTest, TheBottleHeldPastItsWindowCannotSetTheBathBack) {
+  playThrough("brush");
+  play("down 440 395\nmove 285 370\nmove 760 370\nup 760 370");
+  play("wait 1\ndown 440 395\nwait 1.5");
+  EXPECT_EQ(bath()->getBathStep(), 5);
+  expectArrowBobbingAt(point(kShowerHome, kArrowOverShower));
+  play("move 300 300\nup 300 300");
+  EXPECT_EQ(bath()->getBathStep(), 5);
+  expectArrowBobbingAt(point(kShowerHome, kArrowOverShower));  // not over a twin, not hidden
+  // Rinse and both plugs within the 2 s of the second callback.
+  play("down 796 497\nmove 760 390\nmove 520 390\nmove 280 390\nup 280 390\ntap 900 195\ntap 400 195");
+  EXPECT_EQ(bath()->getBathStep(), 9);
+  play("wait 2.5");
+  EXPECT_EQ(bath()->getBathStep(), 9);
+  expectArrowBobbingAt(point(kArrowByTowel), true);
+  play(steps[std::size(steps) - 2].lines);  // the towel
+  EXPECT_EQ(bath()->getBathStep(), 10);
+  EXPECT_EQ(nextButton()["actions"], json::array({"RepeatForever"}));
+}
+
+// A touch the system takes away mid-drag ends like a lifted finger: the shower goes
+// home, its spray and water loop stop, and the next touch starts afresh.
+TEST_F(BathTest, ACancelledDragEndsLikeALiftedFinger) {
+  playThrough("left tap");
+  clearTrace();
+  play("down 595 380\nmove 600 500\nmove 610 510");
+  ASSERT_EQ(bath()->getDragItem(), 3);
+  EXPECT_TRUE(spray()["visible"]);
+  play("cancel 610 510\nwait 0.1");
+  EXPECT_EQ(bath()->getDragItem(), 0);
+  EXPECT_EQ(at(node("Shawer_1_1-ipad.png")), point(kShowerHome));
+  EXPECT_FALSE(spray()["visible"]);
+  EXPECT_EQ(soundsOf(trace), (std::vector<std::string>{"Water_1.mp3 loop", "stop"}));
+  expectArrowBobbingAt(point(kShowerHome, kArrowOverShower));
+  // A later move without a press moves nothing.
+  play("move 400 400\nwait 0.1");
+  EXPECT_EQ(at(node("Shawer_1_1-ipad.png")), point(kShowerHome));
 }
 
 // ── the plugs and the towel ──────────────────────────────────────────────────
@@ -416,7 +465,7 @@ TEST_F(BathTest, TheTowelRubsOnlyWhileHeld) {
   EXPECT_EQ(at(towel), point({960, 560}));
   json girl = node("Pg_3_Charter_Boy_2_1-ipad.png");
   EXPECT_TRUE(girl["actions"].empty());
-  expectArrowBobbingAt(point({863, 565}), true);
+  expectArrowBobbingAt(point(kArrowByTowel), true);
   // The right twin alone finishes it.
   play("drag 960 560 760 280\nwait 0.1");
   EXPECT_EQ(bath()->getBathStep(), 10);

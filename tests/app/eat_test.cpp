@@ -1,6 +1,7 @@
 // Feeding: the scripted play-through at two window sizes, then the edge cases — touches
 // off while an item is at a mouth (buttons still work), drops away from the mouth,
 // steps out of order, a stale drag, and wiping one face at a time.
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -279,6 +280,63 @@ TEST_F(EatScene, WipingOneFaceAtATimeKeepsTheStepUntilBothAreClean) {
   EXPECT_EQ(box->getNumberOfRunningActions(), 0u);
   EXPECT_EQ(pulses(sprite("Milk_Bottle_1_1-ipad.png")), 1u);
   EXPECT_FALSE(paperNapkin->isVisible());
+}
+
+// Rubbing a face: many moves over one mouth start its laugh and the napkin's wipe once
+// per touch, and let them run (600 moves used to restart the laugh 600 times, so it never
+// got past its quiet start, and piled up 600 wipes on the napkin). Each face laughs once
+// per touch; a new touch may make it laugh again. At the second wipe the boy's wipe
+// runs beside the girl's, which is not stopped.
+struct Rubbing {
+  int step;
+  size_t wipesWithBothFaces;
+};
+
+class EatRubbing : public EatScene, public ::testing::WithParamInterface<Rubbing> {};
+
+TEST_P(EatRubbing, LaughsOncePerTouchOnEachFace) {
+  enter();
+  if (HasFatalFailure()) return;
+  play(scriptUntil(GetParam().step));
+  Node* paperNapkin = sprite("Paper_Napkin_1_1-ipad.png");
+  auto rub = [&](engine::Vec2 mouth) {
+    std::string lines;
+    for (int i = 0; i < 300; ++i)
+      lines += "move " + std::to_string(mouth.x + i % 2) + " " + std::to_string(mouth.y) + "\n" +
+               "move " + std::to_string(mouth.x) + " " + std::to_string(mouth.y + i % 3) + "\n";
+    play(lines);
+  };
+  auto laughs = [&] {
+    std::vector<std::string> played = effects();
+    return std::count(played.begin(), played.end(), "Laughing.mp3");
+  };
+  clearTrace();
+  play("down 520 355");
+  rub({135, 396});
+  EXPECT_EQ(stepsOf(trace), (std::vector<std::string>{"stop", "Laughing.mp3"}));
+  EXPECT_EQ(paperNapkin->getNumberOfRunningActions(), 1u);
+  rub({864, 416});
+  rub({135, 396});  // back on the girl in the same touch: her laugh is not restarted
+  EXPECT_EQ(stepsOf(trace), (std::vector<std::string>{"stop", "Laughing.mp3", "stop", "Laughing.mp3"}));
+  EXPECT_EQ(paperNapkin->getNumberOfRunningActions(), GetParam().wipesWithBothFaces);
+  EXPECT_EQ(eat->getFeedStep(), GetParam().step);  // the step moves on at the touch end
+  play("up 135 396");
+  EXPECT_EQ(laughs(), 3);  // and the step's own laugh
+  EXPECT_EQ(eat->getFeedStep(), GetParam().step + 1);
+  EXPECT_EQ(paperNapkin->getNumberOfRunningActions(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWipes, EatRubbing, ::testing::Values(Rubbing{4, 1}, Rubbing{7, 2}),
+                         [](const auto& info) { return "step" + std::to_string(info.param.step); });
+
+TEST_F(EatScene, ANewTouchOnAWipedFaceLaughsAgain) {
+  enter();
+  if (HasFatalFailure()) return;
+  play(scriptUntil(4));
+  clearTrace();
+  play("down 520 355\nmove 135 396\nmove 136 396\nup 136 396\ndown 136 396\nmove 135 396\nmove 136 396\nup 136 396");
+  EXPECT_EQ(stepsOf(trace), (std::vector<std::string>{"stop", "Laughing.mp3", "stop", "Laughing.mp3"}));
+  EXPECT_EQ(eat->getFeedStep(), 4);
 }
 
 }  // namespace

@@ -4,18 +4,13 @@
 // runs without a host (--no-host, tests). Main thread only.
 #pragma once
 
-#ifdef __EMSCRIPTEN__
-// The browser build has no Java at all: the handle's type is only named, as <jni.h>
-// names it for C++, and the handle stays null.
+// The VM's type is only named here (as <jni.h> names it: JavaVM is JavaVM_), so the
+// engine builds without a Java kit; the bridge and the host include <jni.h>.
 struct JavaVM_;
-typedef JavaVM_ JavaVM;
-#else
-#include <jni.h>
-#endif
 
 namespace engine {
 
-void setJavaVM(JavaVM* vm);
-JavaVM* getJavaVM();
+void setJavaVM(JavaVM_* vm);
+JavaVM_* getJavaVM();
 
 }  // namespace engine

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <SDL.h>
 #include <pugixml.hpp>
 #include <system_error>
 
@@ -541,6 +542,7 @@ ParticleSystem* ParticleSystem::createWithDef(const EmitterDef& def, const std::
   return system;
 }
 
+ParticleSystem::ParticleSystem() = default;
 ParticleSystem::~ParticleSystem() = default;
 
 void ParticleSystem::initWithDef(const EmitterDef& def, const std::string& name, bool valid) {

@@ -55,10 +55,11 @@ const mode_t kNewFileMode = [] {
   // The browser's file system reports a umask of 0777, which would leave every file
   // unreadable; its files are the page's own in any case.
   return static_cast<mode_t>(0644);
-#endif
+#else
   mode_t mask = umask(0);
   umask(mask);
   return static_cast<mode_t>(0666 & ~mask);
+#endif
 }();
 
 }  // namespace

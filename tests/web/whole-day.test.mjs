@@ -145,6 +145,8 @@ async function dayAt(browser, base, size) {
   const trace = await page.evaluate(() => TwinDayPage.trace());
   const figures = await page.evaluate(() => TwinDayPage.figures);
   const view = await page.evaluate(() => TwinDayPage.state.view);
+  const photoShown = await page.evaluate(() => TwinDayPage.trace().filter((e) => e.kind === 'log' &&
+      /photo-missing|cannot read the photo/.test(e.text)).map((e) => e.text));
   const capture = await page.evaluate(() => Array.from(FS.readFile('/twinday/screeshot.png')));
   const photos = await page.evaluate(async () =>
     (await TwinDayHost.photos()).map((p) => ({ name: p.name, bytes: Array.from(p.bytes) })));
@@ -152,6 +154,7 @@ async function dayAt(browser, base, size) {
   // The canvas is the page; its size is the game's view.
   assert.deepEqual(view, { width: size.width, height: size.height });
   assert.deepEqual(errors, [], 'no errors on the page');
+  assert.deepEqual(photoShown, [], 'the certificate shows the photo');
   assert.deepEqual(trace.filter((e) => e.kind === 'scene').map((e) => e.name), DAY, 'the scenes of the day');
 
   const captures = trace.filter((e) => e.kind === 'capture');
@@ -202,6 +205,20 @@ function downloadFigures() {
     allAssetsKB: Math.round(sum(index.groups) / 1024) };
 }
 
+// A phone held upright: the canvas is the whole page and the game shows its landscape
+// view letterboxed into it, as a desktop does in a portrait window.
+async function portraitMenu(browser, base) {
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true });
+  const page = await context.newPage();
+  await page.goto(`${base}/?trace=1`);
+  await page.waitForFunction(() => TwinDayPage.figures.firstMenuFrameMs !== undefined, null, { timeout: 60000 });
+  await page.waitForTimeout(3000);  // the title slides in
+  assert.deepEqual(await page.evaluate(() => [TwinDayPage.state.canvas, TwinDayPage.state.view]),
+    [{ width: 390, height: 844 }, { width: 844, height: 390 }]);
+  await page.screenshot({ path: path.join(shotsDir, '390x844-MainMenu.png') });
+  await context.close();
+}
+
 const server = await serve();
 const base = `http://127.0.0.1:${server.address().port}`;
 const browser = await chromium.launch({
@@ -219,6 +236,13 @@ try {
       failed = true;
       console.log(`FAILED ${size.name}: ${e.stack || e}`);
     }
+  }
+  try {
+    await portraitMenu(browser, base);
+    console.log('ok 390x844: the menu letterboxed in a portrait page');
+  } catch (e) {
+    failed = true;
+    console.log(`FAILED 390x844: ${e.stack || e}`);
   }
   const d = downloadFigures();
   console.log(`download (gzip): code ${d.codeKB} KB, first scene's assets ${d.firstSceneKB} KB, all assets ${d.allAssetsKB} KB`);

@@ -1,5 +1,7 @@
 #include "engine/Renderer.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -19,6 +21,8 @@ SDL_BlendMode sdlBlend(BlendMode blend) {
 }  // namespace
 
 Renderer* Renderer::current() { return currentRenderer; }
+
+Renderer::Renderer() = default;
 
 Renderer::~Renderer() {
   // Cached pictures belong to this renderer's SDL textures, which go with it.

@@ -8,13 +8,19 @@
 // renderer flips them for SDL. Main thread only.
 #pragma once
 
-#include <SDL.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/Geometry.h"
+
+// SDL's types are only named here, so what includes this header (the scenes, through
+// the nodes) does not depend on SDL's headers; Renderer.cpp has the definitions.
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Vertex;
+struct SDL_Window;
 
 namespace engine {
 
@@ -36,7 +42,7 @@ struct RendererDef {
 
 class Renderer {
  public:
-  Renderer() = default;
+  Renderer();  // out of line, as is the destructor: SDL_Vertex is complete only there
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;

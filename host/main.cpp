@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "app/GameSession.h"
+#include "scenes/Scenes.h"
 #include "engine/Automation.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -157,6 +158,7 @@ int configure(host::Options options, app::GameSession& session, Launch& launch) 
   def.view.headless = options.headless;
   def.assetFolders = {options.assetsDir, launch.layout.assetsDir};
   def.writableDir = options.writableDir;
+  def.registerScenes = registerScenes;
   session.configure(def);  // the folders; the rest of the session's settings follow below
 
   engine::FileUtils& files = engine::FileUtils::getInstance();

@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 PACKAGES=(
   build-essential cmake pkg-config git
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev
-  libpugixml-dev nlohmann-json3-dev libspng-dev
+  libpugixml-dev nlohmann-json3-dev libspng-dev libjpeg-dev
   libgtest-dev libbenchmark-dev
   openjdk-17-jdk-headless
   python3 librsvg2-bin imagemagick sox libsox-fmt-mp3 lame fonts-comfortaa

@@ -45,6 +45,10 @@ struct ScriptCommand {
 // quote what a user gave.
 std::string escapeBytes(std::string_view text);
 
+// The largest script the launcher reads: some 300,000 lines, far more than a day of
+// play (the walk of the day is 150 lines).
+constexpr size_t kMaxScriptBytes = size_t{8} << 20;  // 8 MiB
+
 // Parses a whole script. False with "line N: reason" in `error`.
 bool parseScript(const std::string& source, std::vector<ScriptCommand>& out, std::string& error);
 

@@ -189,29 +189,38 @@ bool FileUtils::removeFile(const std::string& path) {
 }
 
 bool FileUtils::readFile(const std::string& path, std::string& out, size_t maxBytes) {
+  int code = 0;
+  std::string error;
+  if (readRegularFile(path, out, maxBytes, code, error)) return true;
+  setError(code, error);
+  return false;
+}
+
+bool FileUtils::readRegularFile(const std::string& path, std::string& out, size_t maxBytes, int& errorCode,
+                                std::string& error) {
   out.clear();
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    setError(errno, path + ": " + std::strerror(errno));
+  auto fail = [&](int code, const std::string& why) {
+    errorCode = code;
+    error = path + ": " + why;
+    out.clear();
     return false;
-  }
+  };
+  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer forever,
+  // and a device may do anything. Only regular files are read; for them the flag
+  // changes nothing.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return fail(errno, std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closer{fd};
   struct stat st;
-  if (fstat(fd, &st) != 0) {
-    setError(errno, path + ": " + std::strerror(errno));
-    close(fd);
-    return false;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    int code = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    setError(code, path + ": " + (S_ISDIR(st.st_mode) ? std::strerror(code) : "not a regular file"));
-    close(fd);
-    return false;
-  }
-  if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
-    setError(EFBIG, path + ": larger than " + std::to_string(maxBytes) + " bytes");
-    close(fd);
-    return false;
-  }
+  if (fstat(fd, &st) != 0) return fail(errno, std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) return fail(EISDIR, std::strerror(EISDIR));
+  if (!S_ISREG(st.st_mode)) return fail(EINVAL, kNotRegularFile);
+  if (static_cast<unsigned long long>(st.st_size) > maxBytes)
+    return fail(EFBIG, "larger than " + std::to_string(maxBytes) + " bytes");
+  out.reserve(static_cast<size_t>(st.st_size));
   // Read to the end rather than trusting st_size: the file may change under us.
   char buffer[65536];
   for (;;) {
@@ -219,20 +228,12 @@ bool FileUtils::readFile(const std::string& path, std::string& out, size_t maxBy
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      setError(errno, path + ": " + std::strerror(errno));
-      close(fd);
-      out.clear();
-      return false;
+      return fail(errno, std::strerror(errno));
     }
-    if (out.size() + static_cast<size_t>(n) > maxBytes) {
-      setError(EFBIG, path + ": larger than " + std::to_string(maxBytes) + " bytes");
-      close(fd);
-      out.clear();
-      return false;
-    }
+    if (out.size() + static_cast<size_t>(n) > maxBytes)
+      return fail(EFBIG, "larger than " + std::to_string(maxBytes) + " bytes");
     out.append(buffer, static_cast<size_t>(n));
   }
-  close(fd);
   return true;
 }
 

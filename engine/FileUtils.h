@@ -7,7 +7,7 @@
 // Not for: decoding pictures (Image in Texture.h) or sounds (Audio), nor caching file
 // contents.
 // Threading: main thread only (the search path and the last error are shared state),
-// except writeAtomically().
+// except readRegularFile() and writeAtomically().
 // Units: paths are UTF-8 byte strings; a directory returned by this module always ends
 // with '/', so callers append a file name directly.
 //
@@ -62,8 +62,16 @@ class FileUtils {
   // Reads the whole file into `out`. False (out emptied, reason in getLastError() and
   // getLastErrorCode(), e.g. ENOENT) when it cannot be opened or read, is a directory,
   // or is larger than maxBytes (EFBIG).
+  // Only regular files are read: a FIFO, socket or device (a user may put one where a
+  // file is expected) is refused at once with EINVAL and "not a regular file", without
+  // waiting for it.
   bool readFile(const std::string& path, std::string& out,
                 size_t maxBytes = kDefaultMaxReadBytes);
+  // The same read for any thread: touches no shared state; the reason goes to
+  // `errorCode` and `error` ("path: reason") instead of getLastError().
+  static bool readRegularFile(const std::string& path, std::string& out, size_t maxBytes, int& errorCode,
+                              std::string& error);
+  static constexpr const char* kNotRegularFile = "not a regular file";
 
   // Fills the temporary file; returns false to abandon the write.
   using Writer = std::function<bool(std::FILE* file)>;

@@ -95,10 +95,15 @@ bool Settings::load() {
   FileUtils& files = FileUtils::getInstance();
   std::string content;
   std::string problem;  // why the file cannot be used as it is; empty when it can
-  if (!files.readFile(path, content)) {
+  if (!files.readFile(path, content, kMaxFileBytes)) {
     const int code = files.getLastErrorCode();
     if (code == ENOENT || code == ENOTDIR) return true;  // first run
-    problem = std::string("unreadable: ") + std::strerror(code);
+    if (code == EFBIG)
+      problem = "larger than the " + std::to_string(kMaxFileBytes) + " bytes a settings file may be";
+    else if (code == EINVAL)
+      problem = FileUtils::kNotRegularFile;
+    else
+      problem = std::string("unreadable: ") + std::strerror(code);
   } else if (content.empty()) {
     problem = "the file is empty";
   }

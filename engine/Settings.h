@@ -13,7 +13,8 @@
 //                         <bool key="SoundOn" value="true"/></settings>
 // Bad files never crash and never lose data:
 //   - missing: defaults, silently;
-//   - unreadable, empty, truncated, garbage, wrong root, bad version or bad entries:
+//   - unreadable, not a regular file (a FIFO is never waited on), larger than
+//     kMaxFileBytes, empty, truncated, garbage, wrong root, bad version or bad entries:
 //     exactly one log line, every entry that could still be read is kept (and counts as
 //     unsaved, so the next flush writes it back), and the file is moved aside to
 //     "settings.xml.corrupt" (".corrupt.2", … when that exists) so the next flush
@@ -24,6 +25,7 @@
 // Every set emits a `setting` {key, value} trace event.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <set>
@@ -38,6 +40,8 @@ namespace engine {
 class Settings {
  public:
   static constexpr int kFormatVersion = 1;
+  // A file of a few dozen keys is a few kilobytes; a larger one is not read at all.
+  static constexpr size_t kMaxFileBytes = size_t{1} << 20;  // 1 MiB
   static Settings& getInstance();
 
   int getIntegerForKey(const std::string& key, int defaultValue = 0);

@@ -9,6 +9,7 @@
 #include "engine/FileUtils.h"
 #include "engine/ImageLoader.h"
 #include "engine/Log.h"
+#include "engine/PictureHeader.h"
 #include "engine/Renderer.h"
 
 namespace engine {
@@ -19,10 +20,21 @@ Image::~Image() {
   if (surface_) SDL_FreeSurface(surface_);
 }
 
-bool Image::initWithFile(const std::string& fullPath) {
+bool Image::initWithFile(const std::string& fullPath, const PictureLimits& limits) {
   if (surface_) SDL_FreeSurface(surface_);
   surface_ = nullptr;
-  SDL_Surface* loaded = IMG_Load(fullPath.c_str());
+  // The file is read whole (a regular file only, never waiting on a FIFO) and its
+  // header checked before the decoder sees it, so a picture that claims more pixels
+  // than the game shows never gets a pixel buffer. The decoder then reads the very
+  // bytes that were checked.
+  std::string bytes;
+  int code = 0;
+  if (!FileUtils::readRegularFile(fullPath, bytes, limits.maxFileBytes, code, error_)) return false;
+  PictureHeader header;
+  if (!readPictureHeader(bytes, header, error_) || !fitsLimits(header, limits, error_)) return false;
+  SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  SDL_Surface* loaded =
+      source ? IMG_LoadTyped_RW(source, 1, header.format == PictureFormat::png ? "PNG" : "JPG") : nullptr;
   if (!loaded) {
     error_ = IMG_GetError();
     return false;

@@ -1,7 +1,7 @@
 // Texture, Image and TextureCache — decoded pictures on the renderer.
 //
-// Image decodes a picture file (PNG, JPEG… through SDL_image) into RGBA32 pixels; it
-// may be used on any thread. Texture is a picture uploaded to the renderer; it is
+// Image decodes a picture file (PNG or JPEG, through SDL_image, after its header was
+// checked against the size limits) into RGBA32 pixels; it may be used on any thread. Texture is a picture uploaded to the renderer; it is
 // created and destroyed on the main thread only, after the renderer exists.
 // TextureCache maps asset names to textures, decoding each file once. A missing or
 // undecodable picture gives a logged, visible placeholder texture (a pink-and-white
@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/PictureHeader.h"
 #include "engine/Ref.h"
 
 struct SDL_Surface;
@@ -30,8 +31,10 @@ class Image {
   Image(const Image&) = delete;
   Image& operator=(const Image&) = delete;
 
-  // Decodes the file at a full path. Returns false (and keeps a message) on failure.
-  bool initWithFile(const std::string& fullPath);
+  // Decodes the PNG or JPEG file at a full path. Returns false (and keeps a message) on
+  // failure: not a regular file, not a PNG or JPEG, or larger than `limits`
+  // (PictureHeader.h; refused from the header, before any pixels are decoded).
+  bool initWithFile(const std::string& fullPath, const PictureLimits& limits = PictureLimits());
   bool isValid() const { return surface_ != nullptr; }
   int getWidth() const;
   int getHeight() const;

@@ -186,7 +186,7 @@ int configure(host::Options options, app::GameSession& session, Launch& launch) 
 
   if (!options.script.empty()) {
     std::string source, error;
-    if (!files.readFile(options.script, source)) {
+    if (!files.readFile(options.script, source, engine::kMaxScriptBytes)) {
       std::fprintf(stderr, "twinday: cannot read the script %s\n", engine::escapeBytes(files.getLastError()).c_str());
       return 1;
     }

@@ -29,8 +29,12 @@ RefPtr<Texture> loadPhoto() {
     return {};
   }
   std::string path = FileUtils::getInstance().getWritablePath() + kCaptureFileName;
+  // The photo is a capture of the view, so it may be as large as the view; a file
+  // larger than that is not the game's photo and is refused unread.
+  Size view = SceneRunner::getInstance().getWinSize();
+  PictureLimits limits = PictureLimits().atLeast(static_cast<uint32_t>(view.width), static_cast<uint32_t>(view.height));
   Image image;
-  if (!image.initWithFile(path)) {
+  if (!image.initWithFile(path, limits)) {
     log("Certificate: cannot read the photo %s (%s); showing %s", path.c_str(), image.getError().c_str(),
         kPhotoPlaceholder);
     return {};

@@ -8,8 +8,10 @@ and pixel size. Pictures are drawn as SVG by assets/src/recipes.py and rendered
 with rsvg-convert (JPEGs: rendered to PNG first, then ImageMagick); sounds are
 synthesised with sox and encoded with lame; particle descriptions are written
 as plist XML. A file of the same name in assets/override/ replaces the built one.
-'verify' checks that every manifest file exists with its manifest size and that
-pictures of one group share a size; any problem fails with the file's name.
+'verify' checks that every manifest file exists with its manifest size, that
+pictures of one group share a size and that no PNG is cut off: an opaque pixel
+(alpha above CLIP_ALPHA) on a picture's border fails the check unless recipes.BLEED
+says the picture is meant to run into that edge. Any problem fails with the file's name.
 """
 
 import argparse
@@ -29,6 +31,11 @@ ASSETS = os.path.join(ROOT, "assets")
 SRC = os.path.join(ASSETS, "src")
 KINDS = {"picture": (".png", ".jpg"), "sound": (".mp3",), "particle": (".plist",)}
 COLUMNS = ["name", "kind", "width", "height", "scenes", "role", "group"]
+
+
+# Alpha (0..255) above which a border pixel counts as drawn content: a quarter opaque,
+# so the faint antialiased fringe of a shape that nearly touches an edge passes.
+CLIP_ALPHA = 64
 
 
 class AssetError(Exception):
@@ -140,7 +147,40 @@ def image_size(path):
     raise AssetError("%s: not a PNG or JPEG picture" % path)
 
 
-def verify(rows, out):
+def clipped_edges(path, w, h, convert):
+    """The edges ("t", "b", "l", "r") of a picture with opaque pixels on them, and how many."""
+    res = run([convert, path, "-alpha", "extract", "-depth", "8", "gray:-"], os.path.basename(path))
+    a = res.stdout
+    if len(a) != w * h:
+        raise AssetError("%s: could not read its %dx%d alpha channel" % (os.path.basename(path), w, h))
+    edges = {"t": a[:w], "b": a[(h - 1) * w:], "l": a[::w], "r": a[w - 1::w]}
+    counts = {e: sum(1 for v in px if v > CLIP_ALPHA) for e, px in edges.items()}
+    return {e: n for e, n in counts.items() if n}
+
+
+def check_clipping(rows, out, jobs, bleed):
+    """Every PNG keeps its content inside its border, except on the edges bleed allows."""
+    convert = tool("convert")
+    names = {"t": "top", "b": "bottom", "l": "left", "r": "right"}
+
+    def one(r):
+        hit = clipped_edges(os.path.join(out, r.name), r.width, r.height, convert)
+        bad = {e: n for e, n in hit.items() if e not in bleed.get(r.name, "")}
+        if bad:
+            raise AssetError("%s: cut off at the %s edge (opaque pixels on it; draw it inside the picture, "
+                             "or list it in recipes.BLEED if it is meant to run into that edge)"
+                             % (r.name, ", ".join("%s (%d px)" % (names[e], n) for e, n in sorted(bad.items()))))
+
+    run_all(one, [r for r in rows if r.kind == "picture" and r.name.endswith(".png")], jobs)
+
+
+def bleeding_pictures():
+    sys.path.insert(0, SRC)
+    import recipes
+    return recipes.BLEED
+
+
+def verify(rows, out, jobs=2, bleed=None):
     problems = []
     sizes = {}
     for r in rows:
@@ -171,6 +211,7 @@ def verify(rows, out):
     if not problems:
         try:
             check_groups([r for r in rows if r.name in sizes], sizes)
+            check_clipping(rows, out, jobs, bleeding_pictures() if bleed is None else bleed)
         except AssetError as e:
             problems.append(str(e))
     if problems:
@@ -349,7 +390,7 @@ def main(argv=None):
                 elif step == "particles":
                     build_particles(rows, a.out, tmp, a.jobs, a.only)
                 else:
-                    verify(rows, a.out)
+                    verify(rows, a.out, a.jobs)
         finally:
             if not a.keep_svg:
                 shutil.rmtree(tmp, ignore_errors=True)

@@ -12,8 +12,10 @@ import check_asset_names as names
 HEADER = "name\tkind\twidth\theight\tscenes\trole\tgroup\n"
 
 
-def png(w, h):
-    raw = b"".join(b"\x00" + b"\x00\x00\x00\x00" * w for _ in range(h))
+def png(w, h, opaque=()):
+    """A transparent w x h RGBA PNG with the (x, y) pixels of opaque drawn solid white."""
+    raw = b"".join(b"\x00" + b"".join(b"\xff\xff\xff\xff" if (x, y) in opaque else b"\x00\x00\x00\x00"
+                                     for x in range(w)) for y in range(h))
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
@@ -105,6 +107,28 @@ class Verify(unittest.TestCase):
         self.put("s.mp3", b"ID3\x03\x00")
         ba.verify(self.rows(("a_1.png", "picture", 4, 4, "anim:a"), ("a_2.png", "picture", 4, 4, "anim:a"),
                             ("s.mp3", "sound", None, None, "")), self.dir)
+
+
+    def test_pictures_cut_off_at_an_edge_fail_unless_they_bleed_there(self):
+        cases = [  # (label, opaque pixels of a 6x5 picture, edges allowed to bleed, edge named or None)
+            ("inside", {(2, 2), (1, 1), (4, 3)}, "", None),
+            ("top", {(3, 0)}, "", "top"),
+            ("bottom", {(3, 4)}, "", "bottom"),
+            ("left", {(0, 2)}, "", "left"),
+            ("right", {(5, 2)}, "", "right"),
+            ("bleeds where allowed", {(3, 4), (0, 2)}, "bl", None),
+            ("bleeds elsewhere too", {(3, 4), (3, 0)}, "b", "top"),
+        ]
+        for label, opaque, edges, named in cases:
+            with self.subTest(label):
+                self.put("p.png", png(6, 5, opaque))
+                rows = self.rows(("p.png", "picture", 6, 5, ""))
+                if named is None:
+                    ba.verify(rows, self.dir, bleed={"p.png": edges})
+                    continue
+                with self.assertRaises(ba.AssetError) as cm:
+                    ba.verify(rows, self.dir, bleed={"p.png": edges})
+                self.assertIn("p.png: cut off at the %s" % named, str(cm.exception))
 
 
 class NamesInCode(unittest.TestCase):

@@ -4,7 +4,8 @@ and lay each size's shots onto one labelled contact sheet.
 
     walk_shots.py --game BUILD/twinday --out DIR [--script FILE] [--size WxH ...]
 
-A step is a block of the script that starts with a comment or after a blank line; a shot
+A step is a block of the script that starts with a comment, after a blank line or at the
+tap on Next (so the finished scene is shot too); a shot
 is taken after each block and named after the block's first comment (or its number). The sheet for a size
 is DIR/walk-WxH.png; the single shots stay in DIR/WxH/.
 """
@@ -35,7 +36,8 @@ def steps_of(script_text):
         if line.strip() == "quit":
             continue
         is_comment = line.lstrip().startswith("#")
-        if cur and (not line.strip() or (is_comment and not cur[-1].lstrip().startswith("#"))):
+        leaves = line.strip().startswith("tap @BT_Next")     # the scene as it is finished
+        if cur and (leaves or not line.strip() or (is_comment and not cur[-1].lstrip().startswith("#"))):
             blocks.append(cur)
             cur = []
         if line.strip().startswith("shot "):

@@ -26,11 +26,44 @@ def add(name, fn):
     PICTURES[name] = fn
 
 
+def fit(fn, s=1.0, sy=None, dx=0, dy=0, anchor=None):
+    """fn's drawing moved by (dx, dy) and scaled by s (sy vertically) about anchor (default
+    the picture centre), for drawings that ran past their picture's edges. Pictures laid
+    over the twins keep their anchor on the body, so they only shrink towards it."""
+    def draw(doc):
+        fn(doc)
+        ax, ay = anchor or (doc.w / 2.0, doc.h / 2.0)
+        t = "translate(%s %s) scale(%s %s) translate(%s %s)" % (
+            ax + dx, ay + dy, s, s if sy is None else sy, -ax, -ay)
+        doc.body = ['<g transform="%s">' % t] + doc.body + ["</g>"]
+    return draw
+
+
+# Pictures whose content is meant to run into some edges of the picture ("t", "b", "l",
+# "r"): the asset check allows opaque pixels there and nowhere else.
+BLEED = {
+    "ipadLast.png": "tblr",                 # the photo area fills its picture
+    "photo-missing.png": "tblr",
+    "Nal_1_2-ipad.png": "tb",               # the stream runs from the spout into the water
+    "Bath_Tub_Lock_1_1-ipad.png": "t",      # the plug's chain hangs from the tub's rim
+    "Bath_Tub_Lock_2_1-ipad.png": "t",
+    "Table_1_1-ipad.png": "b",              # furniture stands on its picture's bottom edge
+    "Pg_4_Table_1_1-ipad.png": "b",
+    "Pg_4_Table_1_2-ipad.png": "b",
+    "Pink_Chair_1_1-ipad.png": "b",
+    "Pink_Chair_2_1-ipad.png": "b",
+    "Blue_Chair_1_1-ipad.png": "b",
+    "Blue_Chair_2_1-ipad.png": "b",
+    "Reading_Book_1_1-ipad7.png": "b",      # the nightstand under the book
+    "Reading_Book_1_2-ipad7.png": "b",
+}
+
+
 # main menu
 add("BG_Splash_1_1-ipad.jpg", bg.splash)
 add("i_BG_Splash_1_1-hd.jpg", bg.splash)
 add("Tittle_1_1-ipad.png", ui.title)
-add("BT_Play_1_1-ipad.png", ui.play_button)
+add("BT_Play_1_1-ipad.png", fit(ui.play_button, 0.96))
 add("BT_Sound_On_1_1-ipad.png", lambda d: ui.sound_button(d, True))
 add("BT_Sound_Off_1_2-ipad.png", lambda d: ui.sound_button(d, False))
 for k in range(1, 5):
@@ -45,8 +78,8 @@ for k in range(1, 7):
 add("BT_Back_2_1-ipad.png", ui.back_button)
 add("BT_Next_1_1-ipad.png", ui.next_button)
 add("50_50.png", ui.hit_box)
-add("Arrow_1_1-ipad.png", lambda d: ui.hint_arrow(d, 1))
-add("Arrow_1_2-ipad.png", lambda d: ui.hint_arrow(d, 2))
+add("Arrow_1_1-ipad.png", fit(lambda d: ui.hint_arrow(d, 1), 0.86))
+add("Arrow_1_2-ipad.png", fit(lambda d: ui.hint_arrow(d, 2), 0.86))
 
 # bath
 add("Pg_3_Background_1_1-ipad.jpg", bg.bathroom)
@@ -57,16 +90,16 @@ add("Pg_3_Charter_Boy_4_1-ipad.png", lambda d: twins.bath_twin(d, B, 0))
 add("Pg_3_Charter_Boy_4_2-ipad.png", lambda d: twins.bath_twin(d, B, 1))
 add("Pg_3_Charter_Boy_4_3-ipad.png", twins.bath_dirt)
 for k in (1, 4, 5, 6, 7, 8, 9, 10):
-    add("Towel_1_%d-ipad.png" % k, lambda d, k=k: props.towel(d, k))
+    add("Towel_1_%d-ipad.png" % k, fit(lambda d, k=k: props.towel(d, k), dx=0 if k == 1 else 4))
 for k in range(1, 5):
-    add("Buble_1_%d-ipad.png" % k, lambda d, k=k: twins.bubbles(d, k - 1))
+    add("Buble_1_%d-ipad.png" % k, fit(lambda d, k=k: twins.bubbles(d, k - 1), 0.86, anchor=(120, 140)))
 add("Table_1_1-ipad.png", props.bath_table)
 add("Bath_Tubs_1_1-ipad.png", props.tub_front)
 add("Bath_Tubs_1_2-ipad.png", props.tub_back)
 add("Bath_Tubs_In_Water_1_3-ipad.png", props.tub_water)
-add("Nal_1_1-ipad.png", props.tap)
+add("Nal_1_1-ipad.png", fit(props.tap, dx=-4, dy=10))
 add("Nal_1_2-ipad.png", props.stream)
-add("Brush_1_1-ipad.png", props.brush)
+add("Brush_1_1-ipad.png", fit(props.brush, 0.94))
 add("Bottle_2_1-ipad.png", props.spray_bottle)
 add("Bottle_1_1-ipad.png", props.lotion_bottle)
 add("Icon_Shawer_1_1-ipad.png", props.shower_icon)
@@ -79,7 +112,7 @@ add("particle_droplet.png", ui.droplet_texture)
 
 # dress-up: twins at (290,460) and (730,460); each item is drawn for its own design point
 GD, BD = twins.DRESS_GIRL, twins.DRESS_BOY
-add("Pg_4_Dustbin_1_1-ipad.png", props.dustbin)
+add("Pg_4_Dustbin_1_1-ipad.png", fit(props.dustbin, 0.95))
 add("Pg_C_Baby_1_1-ipad.png", props.twin_portrait)
 add("Pg_4_Table_1_1-ipad.png", lambda d: props.changing_table(d, G))
 add("Pg_4_Table_1_2-ipad.png", lambda d: props.changing_table(d, B))
@@ -87,18 +120,18 @@ add("Pg_4_Charter_1_1-ipad.png", lambda d: twins.dress_twin(d, G, 0))
 add("Pg_4_Charter_1_2-ipad.png", lambda d: twins.dress_twin(d, G, 1))
 add("Pg_4_Charter_2_1-ipad.png", lambda d: twins.dress_twin(d, B, 0))
 add("Pg_4_Charter_2_2-ipad.png", lambda d: twins.dress_twin(d, B, 1))
-add("Diper_Bad_1_1-ipad.png", lambda d: twins.diaper(d, G, False, (290, 400), GD))
-add("Diper_Bad_1_2-ipad.png", lambda d: twins.diaper(d, G, True, (290, 400), GD))
-add("Diper_Bad_2_1-ipad.png", lambda d: twins.diaper(d, B, False, (739, 395), BD))
-add("Diper_Bad_2_2-ipad.png", lambda d: twins.diaper(d, B, True, (739, 395), BD))
-add("Hair_Pien_1_1-ipad.png", lambda d: twins.hairpin(d, (287, 623), GD))
+add("Diper_Bad_1_1-ipad.png", fit(lambda d: twins.diaper(d, G, False, (290, 400), GD), 0.9, anchor=(75, 110)))
+add("Diper_Bad_1_2-ipad.png", fit(lambda d: twins.diaper(d, G, True, (290, 400), GD), 0.9, anchor=(75, 110)))
+add("Diper_Bad_2_1-ipad.png", fit(lambda d: twins.diaper(d, B, False, (739, 395), BD), 0.9, anchor=(75, 110)))
+add("Diper_Bad_2_2-ipad.png", fit(lambda d: twins.diaper(d, B, True, (739, 395), BD), 0.9, anchor=(75, 110)))
+add("Hair_Pien_1_1-ipad.png", fit(lambda d: twins.hairpin(d, (287, 623), GD), dx=-4))
 add("Cap_1_1-ipad.png", lambda d: twins.cap(d, (715, 640), BD))
-add("Pent_1_2-ipad.png", lambda d: twins.shorts(d, G, (296, 350), GD))
+add("Pent_1_2-ipad.png", fit(lambda d: twins.shorts(d, G, (296, 350), GD), dx=4))
 add("Pent_2_1-ipad.png", lambda d: twins.shorts(d, B, (730, 340), BD, 1 / 1.02))
-add("Top_1_1-ipad.png", lambda d: twins.top_shirt(d, G, (288, 432), GD))
+add("Top_1_1-ipad.png", fit(lambda d: twins.top_shirt(d, G, (288, 432), GD), 1.0, sy=0.96, anchor=(95, 0)))
 add("T-Shirt_1_1-ipad.png", lambda d: twins.top_shirt(d, B, (732, 428), BD))
 add("Pent_1_1-ipad.png", lambda d: twins.tights(d, (290, 335), GD))
-add("Shoes_2_1-ipad.png", lambda d: twins.socks(d, (730, 302), BD))
+add("Shoes_2_1-ipad.png", fit(lambda d: twins.socks(d, (730, 302), BD), 1.0, sy=0.86, anchor=(65, 70)))
 add("Shoes_1_1-ipad.png", lambda d: twins.shoes(d, G, (291, 307), GD))
 add("Shoes_2_2-ipad.png", lambda d: twins.shoes(d, B, (730, 299), BD))
 for k in range(1, 6):
@@ -126,7 +159,7 @@ add("Napkin_2_1-ipad.png", lambda d: twins.bib(d, B, True, (825, 305), (855, 370
 add("Napkin_2_2-ipad.png", lambda d: twins.bib(d, B, False, (825, 305), (855, 370)))
 add("Box_1_1-ipad.png", props.napkin_box)
 for k in range(1, 8):
-    add("Paper_Napkin_1_%d-ipad.png" % k, lambda d, k=k: props.paper_napkin(d, k))
+    add("Paper_Napkin_1_%d-ipad.png" % k, fit(lambda d, k=k: props.paper_napkin(d, k), 0.9))
 add("Milk_Bottle_1_1-ipad.png", lambda d: props.milk_bottle(d, G))
 add("Milk_Bottle_1_2-ipad.png", lambda d: props.milk_bottle(d, B))
 add("Eating_Bowl_1_1-ipad.png", lambda d: props.food_bowl(d, G))
@@ -136,10 +169,11 @@ add("Spoon_1_2-ipad.png", lambda d: props.spoon(d, G, True))
 add("Spoon_2_1-ipad.png", lambda d: props.spoon(d, B, True))
 add("Spoon_2_2-ipad.png", lambda d: props.spoon(d, B, False))
 
-# toy play
+# toy play; the toys that ran past their pictures' edges are pulled back in
+TOY_FIT = {2: dict(dy=-8), 4: dict(dx=-4), 5: dict(dy=-7), 7: dict(s=0.74), 8: dict(dx=-9), 10: dict(dy=-4)}
 add("Pg_6_BG_1_1-ipad.jpg", bg.playroom)
 for k in range(1, 11):
-    add("Toys_1_%d-ipad.png" % k, lambda d, k=k: toys.toy_picture(d, k))
+    add("Toys_1_%d-ipad.png" % k, fit(lambda d, k=k: toys.toy_picture(d, k), **TOY_FIT.get(k, {})))
 
 # the girl's reactions: (run, frames, animation); the ball run is shown on the second girl sprite
 GIRL_RUNS = [(1, 16, "ladybug"), (2, 10, "ball_girl"), (3, 6, "doll"), (4, 3, "rattle"), (5, 11, "book_girl")]

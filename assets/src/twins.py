@@ -362,7 +362,7 @@ def play_frame(doc, who, anim, i, n):
     elif anim == "ball_girl" or anim == "ball_boy":
         # throw the ball up and catch it again; a pink ball for her, a green one for him
         h = math.sin(math.pi * t) ** 0.5
-        top = -150 if anim == "ball_girl" else -185     # the ball sprite's girl is drawn 45 lower
+        top = -150 if anim == "ball_girl" else -157     # her sprite is drawn 45 lower; his peak stays inside
         by = 10 + (top - 10) * h
         # hands go up beside the head, never across the face
         hx = 34 + 40 * min(1.0, h * 1.5)

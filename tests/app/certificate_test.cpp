@@ -1,6 +1,8 @@
 // The certificate: the photo read afresh from the capture file (or the friendly
 // placeholder), the layout and its wide-phone variant, the spinning intro, the six
 // buttons, and a save that only claims success when the picture reached the disk.
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -288,6 +290,10 @@ struct PhotoFileRow {
   bool showsPhoto;
 };
 
+void copyFixture(const std::string& fixture, const fs::path& to) {
+  std::ofstream(to, std::ios::binary) << readBytes(fs::path(TWINDAY_TEST_DATA) / "pictures" / fixture);
+}
+
 TEST_F(CertificateTest, AMissingOrBrokenPhotoShowsTheFriendlyPicture) {
   const PhotoFileRow rows[] = {
       {"good photo", [](const fs::path& p) { writePicture(p, 320, 240, [](int, int, uint8_t* q) { fill(q, 1, 2, 3); }); }, true},
@@ -302,6 +308,12 @@ TEST_F(CertificateTest, AMissingOrBrokenPhotoShowsTheFriendlyPicture) {
        },
        false},
       {"a folder in its place", [](const fs::path& p) { fs::create_directories(p); }, false},
+      // Refused from the header, no larger than the view can be: never decoded.
+      {"header claims 65535x65535", [](const fs::path& p) { copyFixture("claims-65535x65535.png", p); }, false},
+      {"header claims 10^6 x 10^6", [](const fs::path& p) { copyFixture("claims-1000000x1000000.png", p); }, false},
+      {"real 3000x3000 picture", [](const fs::path& p) { copyFixture("real-3000x3000.png", p); }, false},
+      // Opening a FIFO for reading would wait for a writer forever.
+      {"a FIFO in its place", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, false},
   };
   launch();
   const engine::Size area = pictureSize("ipadLast.png");

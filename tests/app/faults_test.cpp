@@ -14,6 +14,8 @@
 // during a settings flush or a capture save (tests/engine/crash_safety_test.cpp), the
 // Java VM missing, a host class or method missing, a host method throwing
 // (tests/bridge/), no display (tests/sanitizer/, the launcher's headless fallback).
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <functional>
 
@@ -43,6 +45,15 @@ class AssetFolder {
   // The first `count` bytes of the built file.
   static std::string head(const std::string& name, size_t count) {
     return readBytes(fs::path(TWINDAY_BUILD_DIR) / "assets" / name).substr(0, count);
+  }
+  // A fixture of tests/data/pictures/ in place of a built file.
+  void replaceWithFixture(const std::string& name, const std::string& fixture) {
+    replace(name, readBytes(fs::path(TWINDAY_TEST_DATA) / "pictures" / fixture));
+  }
+  // A FIFO in place of a built file: opening it for reading waits for a writer forever.
+  void replaceWithFifo(const std::string& name) {
+    ASSERT_NO_FATAL_FAILURE(remove(name));
+    ASSERT_EQ(mkfifo((dir_ / name).c_str(), 0644), 0) << name;
   }
   const fs::path& path() const { return dir_; }
 
@@ -172,6 +183,36 @@ const AssetCase kAssetCases[] = {
     {"StarParticlesMissing", [](AssetFolder& a) { a.remove("Star.plist"); }, 0,
      {"file not found: Star.plist"},
      kWholeDay},
+    // Picture bombs: a few bytes whose header claims more pixels than any screen, and a
+    // real picture over the limit. Each is refused from its header, before a pixel
+    // buffer is made (they used to take gigabytes, or abort under ASan).
+    {"MenuBackgroundClaims65500Square",
+     [](AssetFolder& a) { a.replaceWithFixture("BG_Splash_1_1-ipad.jpg", "claims-65500x65500.jpg"); }, 1,
+     {"cannot decode picture BG_Splash_1_1-ipad.jpg (65500x65500 pixels, more than the 4096 a side"},
+     {"Bath"}},
+    {"TowelClaims65535Square",
+     [](AssetFolder& a) { a.replaceWithFixture("Towel_1_1-ipad.png", "claims-65535x65535.png"); }, 2,
+     {"cannot decode picture Towel_1_1-ipad.png (65535x65535 pixels, more than the 4096 a side"},
+     kIntoTheBathAndOn},
+    {"TubClaimsAMillionSquare",
+     [](AssetFolder& a) { a.replaceWithFixture("Bath_Tubs_1_1-ipad.png", "claims-1000000x1000000.png"); }, 2,
+     {"cannot decode picture Bath_Tubs_1_1-ipad.png (1000000x1000000 pixels"},
+     kIntoTheBathAndOn},
+    {"BathBackgroundOverNineMillionPixels",
+     [](AssetFolder& a) { a.replaceWithFixture("Pg_3_Background_1_1-ipad.jpg", "real-3000x3000.png"); }, 2,
+     {"cannot decode picture Pg_3_Background_1_1-ipad.jpg (3000x3000 pixels, more than the 8388608 pixels"},
+     kIntoTheBathAndOn},
+    {"ShowerDropletTextureClaims65535Square",
+     [](AssetFolder& a) { a.replaceWithFixture("particle_droplet.png", "claims-65535x65535.png"); }, 2,
+     {"cannot decode picture particle_droplet.png (65535x65535 pixels"},
+     kIntoTheBathAndOn},
+    // A FIFO where a picture or a particle file was: skipped at once, never opened.
+    {"TowelPictureIsAFifo", [](AssetFolder& a) { a.replaceWithFifo("Towel_1_1-ipad.png"); }, 2,
+     {"file not found: Towel_1_1-ipad.png"},
+     kIntoTheBathAndOn},
+    {"ShowerParticlesAreAFifo", [](AssetFolder& a) { a.replaceWithFifo("Shawer.plist"); }, 2,
+     {"file not found: Shawer.plist"},
+     kIntoTheBathAndOn},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, AssetFaults, ::testing::ValuesIn(kAssetCases),

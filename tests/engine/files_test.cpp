@@ -182,6 +182,7 @@ TEST_F(FileUtilsTest, ReadFileGivesTheExactBytesOrTheReason) {
   writeBytes(dir / "empty", "");
   writeBytes(dir / "big", std::string(100, 'x'));
   std::filesystem::create_directories(dir / "folder");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
 
   struct Case {
     const char* name;
@@ -198,6 +199,9 @@ TEST_F(FileUtilsTest, ReadFileGivesTheExactBytesOrTheReason) {
       {"over the limit", dir / "big", 99, false, "", EFBIG},
       {"missing file", dir / "missing", FileUtils::kDefaultMaxReadBytes, false, "", ENOENT},
       {"a folder", dir / "folder", FileUtils::kDefaultMaxReadBytes, false, "", EISDIR},
+      // Refused without waiting: a plain open() of a FIFO blocks until a writer comes.
+      {"a FIFO", dir / "fifo", FileUtils::kDefaultMaxReadBytes, false, "", EINVAL},
+      {"a device", "/dev/zero", FileUtils::kDefaultMaxReadBytes, false, "", EINVAL},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

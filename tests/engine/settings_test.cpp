@@ -1,4 +1,6 @@
 // Settings: typed values with defaults, atomic flush, and what bad files turn into.
+#include <sys/stat.h>
+
 #include <climits>
 #include <map>
 #include <pugixml.hpp>
@@ -135,6 +137,11 @@ const BadFileCase kBadFiles[] = {
     {"UnknownKindInOurVersion",
      "<settings version=\"1\"><string key=\"s\" value=\"x\"/><int key=\"b\" value=\"2\"/></settings>",
      {{"b", 2}}},
+    // Valid, but more than a settings file can sensibly hold: not read at all.
+    {"LargerThanASettingsFileCanBe",
+     kHeader + "<settings version=\"1\"><int key=\"a\" value=\"3\"/>" +
+         std::string(engine::Settings::kMaxFileBytes, ' ') + "</settings>\n",
+     {}},
 };
 
 class BadSettingsFileTest : public SettingsTest,
@@ -177,6 +184,16 @@ TEST_F(SettingsTest, AFolderInPlaceOfTheFileIsMovedAsideToo) {
   std::filesystem::create_directories(file);
   EXPECT_FALSE(settings.load());
   EXPECT_EQ(trace.logs().size(), 1u) << trace.logsText();
+  settings.setBoolForKey("SoundOn", true);
+  EXPECT_TRUE(settings.flush());
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"settings.xml", "settings.xml.corrupt"}));
+}
+
+TEST_F(SettingsTest, AFifoInPlaceOfTheFileIsMovedAsideWithoutWaiting) {
+  ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+  EXPECT_FALSE(settings.load());
+  ASSERT_EQ(trace.logs().size(), 1u) << trace.logsText();
+  EXPECT_NE(trace.logs()[0].find("not a regular file"), std::string::npos) << trace.logs()[0];
   settings.setBoolForKey("SoundOn", true);
   EXPECT_TRUE(settings.flush());
   EXPECT_EQ(dir.list(), (std::vector<std::string>{"settings.xml", "settings.xml.corrupt"}));

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/GameApplication.h"
+#include "app/SceneManager.h"
 #include "engine/Animation.h"
 #include "engine/Audio.h"
 #include "engine/Backend.h"
@@ -45,6 +46,11 @@ void GameSession::configure(const GameSessionDef& def) {
 }
 
 bool GameSession::open() {
+  if (def_.registerScenes) def_.registerScenes();
+  if (!SceneManager::hasAllFactories()) {
+    lastError_ = "the scenes were not registered (GameSessionDef::registerScenes)";
+    return false;
+  }
   if (SDL_InitSubSystem(kSdlSystems) != 0) {
     lastError_ = std::string("cannot start SDL: ") + SDL_GetError();
     return false;

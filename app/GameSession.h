@@ -8,7 +8,8 @@
 //                   No SDL call, no window, no file written. It may be called again
 //                   before open() when a setting depends on a file in the writable
 //                   folder (the launcher reads fullscreen from the parents' file).
-//   open()          SDL events and timer, audio, the platform entry (GameApplication),
+//   open()          the scenes' factories, SDL events and timer, audio, the platform
+//                   entry (GameApplication),
 //                   GL attributes, the view, the launch sequence (placeholder scene, then
 //                   the main menu, built but not yet drawn). False with lastError() when
 //                   SDL or the view cannot start; the log says why.
@@ -47,6 +48,9 @@ struct GameSessionDef {
   bool audioDevice = true;               // false: silent, no device opened (tests, benches)
   bool drawEveryFrame = true;            // windowed views only; headless ones draw on demand
   double endAfterSeconds = 0;            // virtual seconds; 0: no limit
+  // Hands the scenes' factories to the SceneManager (scenes/Scenes.h: registerScenes);
+  // app/ knows no scene, so the platform, which links both, passes it. Required.
+  void (*registerScenes)() = nullptr;
   // Called after each phase of open() with its name ("SDL events and timer", "audio
   // open", "platform entry", "view", "launch sequence (menu built)"); the start-up
   // benchmark times them.

@@ -1,37 +1,56 @@
 #include "app/SceneManager.h"
 
+#include <array>
+#include <iterator>
+
 #include "app/ScenePictures.h"
 #include "engine/Log.h"
-#include "engine/Texture.h"
 #include "engine/Scene.h"
 #include "engine/SceneRunner.h"
-#include "scenes/Bath.h"
-#include "scenes/Certificate.h"
-#include "scenes/Dressup.h"
-#include "scenes/Eat.h"
-#include "scenes/Lose.h"
-#include "scenes/MainMenu.h"
-#include "scenes/Play.h"
-#include "scenes/Sleep.h"
+#include "engine/Texture.h"
 
 namespace {
-// Decodes the scene's pictures on every core before it is built (a no-op for the ones
-// already cached), so building it only looks them up.
-template <typename Scene>
-Scene* build(std::string_view name) {
-  engine::TextureCache::getInstance().preload(scenePictures(name));
-  return Scene::create();
+
+// The scene classes' names, in SceneId order: the asset manifest lists pictures by them.
+constexpr const char* kSceneNames[] = {"MainMenu", "Bath", "Dressup", "Eat", "Play", "Sleep", "Lose", "Certificate"};
+constexpr size_t kSceneCount = std::size(kSceneNames);
+
+std::array<SceneManager::Factory, kSceneCount>& factories() {
+  static std::array<SceneManager::Factory, kSceneCount> table{};
+  return table;
 }
+
 }  // namespace
 
-void SceneManager::OnMainMenu() { go(build<MainMenu>("MainMenu")); }
-void SceneManager::OnBath() { go(build<Bath>("Bath")); }
-void SceneManager::OnDressup() { go(build<Dressup>("Dressup")); }
-void SceneManager::OnEat() { go(build<Eat>("Eat")); }
-void SceneManager::OnPlay() { go(build<Play>("Play")); }
-void SceneManager::OnSleep() { go(build<Sleep>("Sleep")); }
-void SceneManager::OnLose() { go(build<Lose>("Lose")); }
-void SceneManager::OnCertificate() { go(build<Certificate>("Certificate")); }
+void SceneManager::setFactory(SceneId scene, Factory factory) { factories()[static_cast<size_t>(scene)] = factory; }
+
+bool SceneManager::hasAllFactories() {
+  for (Factory factory : factories())
+    if (!factory) return false;
+  return true;
+}
+
+// Decodes the scene's pictures on every core before it is built (a no-op for the ones
+// already cached), so building it only looks them up.
+void SceneManager::show(SceneId scene) {
+  const size_t index = static_cast<size_t>(scene);
+  Factory factory = factories()[index];
+  if (!factory) {
+    engine::log("SceneManager: no factory for the scene %s", kSceneNames[index]);
+    return;
+  }
+  engine::TextureCache::getInstance().preload(scenePictures(kSceneNames[index]));
+  go(factory());
+}
+
+void SceneManager::OnMainMenu() { show(SceneId::MainMenu); }
+void SceneManager::OnBath() { show(SceneId::Bath); }
+void SceneManager::OnDressup() { show(SceneId::Dressup); }
+void SceneManager::OnEat() { show(SceneId::Eat); }
+void SceneManager::OnPlay() { show(SceneId::Play); }
+void SceneManager::OnSleep() { show(SceneId::Sleep); }
+void SceneManager::OnLose() { show(SceneId::Lose); }
+void SceneManager::OnCertificate() { show(SceneId::Certificate); }
 
 void SceneManager::go(engine::Layer* layer) {
   if (!layer) {

@@ -3,16 +3,28 @@
 // Each On… builds a fresh scene layer through its factory and hands it to go(), which
 // wraps it in a new engine scene and replaces the running scene (or starts the runner
 // when nothing runs yet). No history: callers name their target. A factory that
-// yields nothing leaves the current scene in place (logged). Main thread only.
+// yields nothing, or a scene whose factory was never registered, leaves the current
+// scene in place (logged). Main thread only.
+//
+// The factories come from the scenes' side (scenes/Scenes.h registers all eight), so
+// app/ never includes a scene: the layers point one way, scenes → app → engine.
 #pragma once
 
 namespace engine {
 class Layer;
 }
 
+enum class SceneId { MainMenu, Bath, Dressup, Eat, Play, Sleep, Lose, Certificate };
+
 class SceneManager {
  public:
   SceneManager() = delete;
+
+  using Factory = engine::Layer* (*)();
+  // Sets the factory of one scene; a later call replaces it.
+  static void setFactory(SceneId scene, Factory factory);
+  // True once every scene has a factory.
+  static bool hasAllFactories();
 
   static void OnMainMenu();
   static void OnBath();
@@ -23,4 +35,7 @@ class SceneManager {
   static void OnLose();
   static void OnCertificate();
   static void go(engine::Layer* layer);
+
+ private:
+  static void show(SceneId scene);
 };

@@ -54,6 +54,7 @@
 #include "BenchMachine.h"
 
 #include "app/GameSession.h"
+#include "scenes/Scenes.h"
 #include "app/SceneManager.h"
 #include "app/ScenePictures.h"
 #include "engine/Animation.h"
@@ -196,6 +197,7 @@ struct Game {
     def.logToStderr = false;
     def.audioDevice = false;
     def.drawEveryFrame = false;  // the benchmarks ask for the frames they draw
+    def.registerScenes = registerScenes;
     session.configure(def);
     if (!session.open()) {
       std::fprintf(stderr, "game_bench: %s\n", session.lastError().c_str());

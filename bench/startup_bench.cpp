@@ -40,6 +40,7 @@
 #include "BenchMachine.h"
 
 #include "app/GameSession.h"
+#include "scenes/Scenes.h"
 #include "engine/Renderer.h"
 #include "engine/SceneRunner.h"
 #include "engine/Texture.h"
@@ -101,6 +102,7 @@ int child(bool withHost, bool preload) {
   def.assetFolders = {std::string(TWINDAY_BUILD_DIR) + "/assets"};
   def.writableDir = writable;
   def.logToStderr = false;
+  def.registerScenes = registerScenes;
   def.onPhase = [&](const char* phase) {
     if (std::string(phase) != "view") {
       mark(phase);

@@ -1,11 +1,15 @@
 #include "engine/FileUtils.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -235,6 +239,39 @@ bool FileUtils::readRegularFile(const std::string& path, std::string& out, size_
     out.append(buffer, static_cast<size_t>(n));
   }
   return true;
+}
+
+bool FileUtils::isAtomicWriteTemporary(std::string_view name) {
+  constexpr std::string_view kMiddle = ".tmp-";
+  constexpr size_t kRandom = 6;  // mkostemp's XXXXXX
+  if (name.size() < 1 + 1 + kMiddle.size() + kRandom || name[0] != '.') return false;
+  size_t middle = name.size() - kRandom - kMiddle.size();
+  if (name.substr(middle, kMiddle.size()) != kMiddle) return false;
+  std::string_view random = name.substr(name.size() - kRandom);
+  return std::all_of(random.begin(), random.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
+size_t FileUtils::removeStaleFiles(const std::string& dir, const std::function<bool(std::string_view)>& isOurs,
+                                   double minAgeSeconds) {
+  DIR* folder = opendir(dir.c_str());
+  if (!folder) return 0;  // no folder, nothing left behind
+  const time_t now = time(nullptr);
+  size_t removed = 0;
+  std::string failures;
+  while (const dirent* entry = readdir(folder)) {
+    std::string_view name = entry->d_name;
+    if (!isOurs(name)) continue;
+    struct stat st;
+    if (fstatat(dirfd(folder), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (difftime(now, st.st_mtime) <= minAgeSeconds) continue;
+    if (unlinkat(dirfd(folder), entry->d_name, 0) == 0) ++removed;
+    else if (failures.empty()) failures = std::string(name) + ": " + std::strerror(errno);
+  }
+  closedir(folder);
+  if (removed > 0) log("removed %zu temporary file%s left by an interrupted write in %s", removed,
+                       removed == 1 ? "" : "s", dir.c_str());
+  if (!failures.empty()) log("cannot remove a stale temporary file in %s (%s)", dir.c_str(), failures.c_str());
+  return removed;
 }
 
 bool FileUtils::writeFileAtomically(const std::string& path, std::string_view bytes) {

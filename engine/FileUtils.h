@@ -94,6 +94,16 @@ class FileUtils {
   };
   static AtomicWrite writeAtomically(const std::string& path, const Writer& writer, bool failForTesting);
 
+  // True for a name writeAtomically() gives its temporary files (".<name>.tmp-XXXXXX").
+  static bool isAtomicWriteTemporary(std::string_view fileName);
+  // Removes the regular files directly in `dir` whose names `isOurs` accepts and that
+  // were last changed more than `minAgeSeconds` ago: what a killed write left behind
+  // (a newer one may belong to a write still going on in another copy of the game).
+  // Symbolic links and folders are never touched. Logs one line when it removed
+  // anything; returns how many it removed.
+  static size_t removeStaleFiles(const std::string& dir, const std::function<bool(std::string_view)>& isOurs,
+                                 double minAgeSeconds);
+
   // Small helpers; false with the reason in getLastError(), nothing logged.
   static bool isFileExist(const std::string& path);       // a regular file
   static bool isDirectoryExist(const std::string& path);

@@ -2,8 +2,8 @@
 
 namespace engine {
 namespace {
-JavaVM* javaVM = nullptr;
+JavaVM_* javaVM = nullptr;
 }
-void setJavaVM(JavaVM* vm) { javaVM = vm; }
-JavaVM* getJavaVM() { return javaVM; }
+void setJavaVM(JavaVM_* vm) { javaVM = vm; }
+JavaVM_* getJavaVM() { return javaVM; }
 }  // namespace engine

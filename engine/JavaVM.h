@@ -4,11 +4,13 @@
 // runs without a host (--no-host, tests). Main thread only.
 #pragma once
 
-#include <jni.h>
+// The VM's type is only named here (as <jni.h> names it: JavaVM is JavaVM_), so the
+// engine builds without a Java kit; the bridge and the host include <jni.h>.
+struct JavaVM_;
 
 namespace engine {
 
-void setJavaVM(JavaVM* vm);
-JavaVM* getJavaVM();
+void setJavaVM(JavaVM_* vm);
+JavaVM_* getJavaVM();
 
 }  // namespace engine

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <SDL.h>
 #include <pugixml.hpp>
 #include <system_error>
 
@@ -524,6 +525,7 @@ ParticleSystem* ParticleSystem::createWithDef(const EmitterDef& def, const std::
   return system;
 }
 
+ParticleSystem::ParticleSystem() = default;
 ParticleSystem::~ParticleSystem() = default;
 
 void ParticleSystem::initWithDef(const EmitterDef& def, const std::string& name, bool valid) {

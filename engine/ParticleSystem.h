@@ -28,8 +28,6 @@
 // rotations count clockwise like node rotations. Colours are 0–1. Main thread only.
 #pragma once
 
-#include <SDL.h>
-
 #include <cstdint>
 #include <random>
 #include <string>
@@ -172,7 +170,7 @@ class ParticleSystem : public Node {
   std::string getPictureName() const override { return name_; }
 
  protected:
-  ParticleSystem() = default;
+  ParticleSystem();  // out of line, as is the destructor: SDL_Vertex is complete only there
   void draw(Renderer& renderer, const AffineTransform& transform) override;
 
  private:

@@ -1,7 +1,10 @@
 #include "engine/Renderer.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/Log.h"
 #include "engine/Animation.h"
@@ -19,6 +22,8 @@ SDL_BlendMode sdlBlend(BlendMode blend) {
 
 Renderer* Renderer::current() { return currentRenderer; }
 
+Renderer::Renderer() = default;
+
 Renderer::~Renderer() {
   // Cached pictures belong to this renderer's SDL textures, which go with it.
   if (currentRenderer == this) {
@@ -32,16 +37,25 @@ Renderer::~Renderer() {
   if (window_) SDL_DestroyWindow(window_);
 }
 
+Size Renderer::viewSizeFor(int windowWidth, int windowHeight) {
+  // The scenes stretch their layout per axis to the view; a portrait view would pull the
+  // clothes off the twins and put buttons into the menu's empty bands.
+  if (windowHeight > windowWidth) std::swap(windowWidth, windowHeight);
+  return Size(static_cast<float>(windowWidth), static_cast<float>(windowHeight));
+}
+
 bool Renderer::init(const RendererDef& def) {
   if (def.width <= 0 || def.height <= 0 || def.width > 16384 || def.height > 16384) {
     log("Renderer: a view of %d x %d points cannot be opened", def.width, def.height);
     return false;
   }
   headless_ = def.headless;
-  viewSize_ = Size(static_cast<float>(def.width), static_cast<float>(def.height));
+  viewSize_ = viewSizeFor(def.width, def.height);
+  const int viewW = static_cast<int>(viewSize_.width), viewH = static_cast<int>(viewSize_.height);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   if (headless_) {
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, def.width, def.height, 32, SDL_PIXELFORMAT_RGBA32);
+    // headless frames are the view itself, without the bars a portrait window adds
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, viewW, viewH, 32, SDL_PIXELFORMAT_RGBA32);
     if (!surface_) {
       log("Renderer: cannot create the headless frame: %s", SDL_GetError());
       return false;
@@ -66,8 +80,9 @@ bool Renderer::init(const RendererDef& def) {
       log("Renderer: no accelerated renderer (%s); drawing in software", SDL_GetError());
       renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     }
-    // The view keeps its size; the window scales it (F11, resizing).
-    if (renderer_) SDL_RenderSetLogicalSize(renderer_, def.width, def.height);
+    // The view keeps its size and aspect; the window scales it (F11, resizing) with bars
+    // where the shapes differ, as in a portrait window.
+    if (renderer_) SDL_RenderSetLogicalSize(renderer_, viewW, viewH);
   }
   if (!renderer_) {
     log("Renderer: cannot create a renderer: %s", SDL_GetError());

@@ -8,13 +8,19 @@
 // renderer flips them for SDL. Main thread only.
 #pragma once
 
-#include <SDL.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/Geometry.h"
+
+// SDL's types are only named here, so what includes this header (the scenes, through
+// the nodes) does not depend on SDL's headers; Renderer.cpp has the definitions.
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Vertex;
+struct SDL_Window;
 
 namespace engine {
 
@@ -24,7 +30,10 @@ enum class BlendMode { Alpha, Additive };
 
 struct RendererDef {
   std::string title = "Twin Day";
-  int width = 1024;          // view size in points; fixed once the window opens
+  // Window size in points. The view (what the game lays out on) is the same size, except
+  // that a portrait window gets the landscape view of its size turned (height x width),
+  // letterboxed into it: the game is drawn for landscape only. Fixed once it opens.
+  int width = 1024;
   int height = 768;
   bool headless = false;     // software renderer on a surface, no window
   bool fullscreen = false;
@@ -33,7 +42,7 @@ struct RendererDef {
 
 class Renderer {
  public:
-  Renderer() = default;
+  Renderer();  // out of line, as is the destructor: SDL_Vertex is complete only there
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
@@ -46,6 +55,8 @@ class Renderer {
   bool init(const RendererDef& def);
   bool isHeadless() const { return headless_; }
   Size getViewSize() const { return viewSize_; }
+  // The view a window of this size shows (see RendererDef).
+  static Size viewSizeFor(int windowWidth, int windowHeight);
   SDL_Renderer* getSDLRenderer() const { return renderer_; }
   SDL_Window* getWindow() const { return window_; }
 

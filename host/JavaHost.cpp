@@ -26,6 +26,12 @@ namespace host {
 const char* builtHostClasses() { return TWINDAY_HOST_CLASSES; }
 const char* builtJvmLibrary() { return TWINDAY_JVM_LIBRARY; }
 
+bool isPhotoTemporary(std::string_view name) {
+  constexpr std::string_view kPrefix = ".twinday-", kSuffix = ".tmp";
+  return name.size() > kPrefix.size() + kSuffix.size() && name.substr(0, kPrefix.size()) == kPrefix &&
+         name.substr(name.size() - kSuffix.size()) == kSuffix;
+}
+
 namespace {
 
 using CreateJavaVMFn = jint(JNICALL*)(JavaVM**, void**, void*);

@@ -9,7 +9,7 @@
 // API, for the launcher:
 //   host::JavaHostDef def;              // defaults: the classes built with the game
 //   def.writableDir = <engine writable dir>;   // where TakeCamera finds screeshot.png
-//   def.photosDir   = "";               // empty: $XDG_PICTURES_DIR, else ~/Pictures
+//   def.photosDir   = picturesFolder(…); // Options.h: decided once by the game
 //   if (!host::createJavaHost(def)) { /* already logged; the game runs without host */ }
 //   ... run the game ...
 //   host::destroyJavaHost();            // before exit; getJavaVM() is null again
@@ -27,6 +27,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/InterfaceJNI.h"  // AppActivityClassName
@@ -44,7 +45,7 @@ struct JavaHostDef {
   // $JAVA_HOME's, else "libjvm.so" through the executable's rpath.
   std::string jvmLibrary;
   std::string writableDir;                     // -Dtwinday.writableDir (empty: not set)
-  std::string photosDir;                       // -Dtwinday.photosDir (empty: host's default)
+  std::string photosDir;                       // -Dtwinday.photosDir (empty: no photo is stored)
   bool checkJni = false;                       // -Xcheck:jni: the VM warns about JNI misuse
   // Classes whose `static native void report(String, String)` is bound. The first is
   // the host activity and must exist; a missing later one is logged and skipped.
@@ -54,6 +55,12 @@ struct JavaHostDef {
   // goes to stderr as usual.
   void (*vmMessage)(const char* line) = nullptr;
 };
+
+// The subfolder of the pictures folder that holds the photos, and the names the host
+// gives a photo while it is being copied (".twinday-<random>.tmp"); AppActivity uses
+// the same.
+inline constexpr const char* kPhotoFolderName = "Twin Day";
+bool isPhotoTemporary(std::string_view fileName);
 
 // Creates the VM, binds report() and sets engine::setJavaVM(). See above for failures.
 bool createJavaHost(const JavaHostDef& def = JavaHostDef());

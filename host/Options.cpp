@@ -1,10 +1,14 @@
 #include "host/Options.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <sstream>
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -553,6 +557,53 @@ void applyParents(const ParentsSettings& parents, Options& options) {
   if (!options.kiosk) options.kiosk = parents.kiosk;
   if (options.photosDir.empty()) options.photosDir = parents.photosDir;
   if (!parents.host) options.noHost = true;
+}
+
+std::string picturesDirFromUserDirs(const std::string& text, const std::string& home) {
+  std::string found;
+  std::istringstream lines(text);
+  for (std::string raw; std::getline(lines, raw);) {
+    std::string line = trim(raw);
+    const std::string key = "XDG_PICTURES_DIR=";
+    if (line.rfind(key, 0) != 0) continue;
+    std::string value = line.substr(key.size());
+    if (value.size() < 2 || value.front() != '"' || value.back() != '"') continue;
+    value = value.substr(1, value.size() - 2);
+    // Quotes and escapes inside are beyond what the desktop writes; such a line is passed over.
+    if (value.find('"') != std::string::npos || value.find('\\') != std::string::npos) continue;
+    if (value == "$HOME" || value == "$HOME/") continue;  // switched off
+    if (value.rfind("$HOME/", 0) == 0) {
+      if (home.empty()) continue;
+      value = home + value.substr(5);
+    }
+    if (value.empty() || value[0] != '/') continue;
+    found = fs::path(value).lexically_normal().string();  // the last entry counts
+  }
+  return found;
+}
+
+std::string picturesFolder(const std::string& chosen) {
+  if (!chosen.empty()) return chosen;
+  std::string home;
+  if (const char* value = std::getenv("HOME"); value && value[0] == '/') home = value;
+  else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') home = pw->pw_dir;
+
+  std::string config;
+  if (const char* value = std::getenv("XDG_CONFIG_HOME"); value && value[0] == '/') config = value;
+  else if (!home.empty()) config = home + "/.config";
+  if (!config.empty()) {
+    std::string text, why;
+    bool missing = false;
+    if (readConfig(config + "/user-dirs.dirs", text, missing, why)) {
+      std::string folder = picturesDirFromUserDirs(text, home);
+      if (!folder.empty()) return folder;
+    } else if (!missing) {
+      engine::log("pictures folder: %s/user-dirs.dirs cannot be read (%s); passed over", config.c_str(), why.c_str());
+    }
+  }
+  if (const char* value = std::getenv("XDG_PICTURES_DIR"); value && value[0] == '/') return value;
+  if (!home.empty()) return home + "/Pictures";
+  return {};
 }
 
 // ---- 3. VM settings ----------------------------------------------------------------

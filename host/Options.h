@@ -86,7 +86,7 @@ struct ParentsSettings {
   bool fullscreen = false;
   bool kiosk = false;
   bool host = true;
-  std::string photosDir;  // empty: the host's default ($XDG_PICTURES_DIR or ~/Pictures)
+  std::string photosDir;  // empty: the desktop's pictures folder (picturesFolder())
 };
 
 // Reads the lines of `text` into `out` (which keeps its values for keys not given).
@@ -104,6 +104,18 @@ bool loadParentsFile(const std::string& path, ParentsSettings& out);
 bool saveParentsFullscreen(const std::string& path, bool fullscreen);
 // Fills what the command line left unset from the file.
 void applyParents(const ParentsSettings& parents, Options& options);
+
+// The folder whose "Twin Day" subfolder gets the photos, decided once for the run and
+// handed to the Java host: the parents' choice (`chosen`: --photos or photos =), else
+// XDG_PICTURES_DIR in the desktop's "user-dirs.dirs" ($XDG_CONFIG_HOME, else
+// ~/.config; it holds the folder's localised name), else $XDG_PICTURES_DIR, else
+// $HOME/Pictures. Only absolute folders count; a user-dirs entry that is $HOME itself
+// (the desktop's way of switching the folder off) or a file that cannot be read is
+// passed over. $HOME, when unset or relative, is the password database's home.
+std::string picturesFolder(const std::string& chosen);
+// The XDG_PICTURES_DIR of a user-dirs.dirs text ("$HOME/…" or an absolute path, in
+// double quotes), or "" when it has none that counts.
+std::string picturesDirFromUserDirs(const std::string& text, const std::string& home);
 
 // ---- 3. VM settings ----------------------------------------------------------------
 //

@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "app/GameSession.h"
+#include "scenes/Scenes.h"
 #include "engine/Automation.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -122,6 +123,10 @@ void startJavaHost(const host::DataLayout& layout, const fs::path& exeDir, const
   host::createJavaHost(def);  // logs its class path
 }
 
+// A temporary file older than this was left by a write that was killed; a younger one
+// may belong to another copy of the game writing right now.
+constexpr double kStaleTemporarySeconds = 60;
+
 // What configure() settled for the run, read by the later steps.
 struct Launch {
   host::Options options;
@@ -131,6 +136,7 @@ struct Launch {
   bool kiosk = false;
   std::string parentsPath;
   host::ParentsSettings parents;
+  std::string picturesDir;  // whose "Twin Day" subfolder gets the photos (picturesFolder())
   std::vector<engine::ScriptCommand> script;
 };
 
@@ -152,6 +158,7 @@ int configure(host::Options options, app::GameSession& session, Launch& launch) 
   def.view.headless = options.headless;
   def.assetFolders = {options.assetsDir, launch.layout.assetsDir};
   def.writableDir = options.writableDir;
+  def.registerScenes = registerScenes;
   session.configure(def);  // the folders; the rest of the session's settings follow below
 
   engine::FileUtils& files = engine::FileUtils::getInstance();
@@ -176,6 +183,14 @@ int configure(host::Options options, app::GameSession& session, Launch& launch) 
       launch.parents.fullscreen = *options.fullscreen;
   }
   host::applyParents(launch.parents, options);
+  launch.picturesDir = host::picturesFolder(options.photosDir);
+  // What writes killed in an earlier run left behind, by our own names in our own
+  // folders: the settings' temporary files, and photos half copied by the host.
+  engine::FileUtils::removeStaleFiles(files.getWritablePath(), engine::FileUtils::isAtomicWriteTemporary,
+                                      kStaleTemporarySeconds);
+  if (!launch.picturesDir.empty())
+    engine::FileUtils::removeStaleFiles(launch.picturesDir + "/" + host::kPhotoFolderName, host::isPhotoTemporary,
+                                        kStaleTemporarySeconds);
   launch.kiosk = *options.kiosk && !options.headless;
   def.view.fullscreen = launch.kiosk || *options.fullscreen;
   // A headless run with nothing to play shows ten seconds of the menu.
@@ -239,7 +254,7 @@ int play(const Launch& launch, FrameLoop& frame) {
   // the menu some 70 ms sooner.
   if (!frame()) return 0;
   if (!options.noHost)
-    startJavaHost(launch.layout, launch.exeDir, engine::FileUtils::getInstance().getWritablePath(), options.photosDir);
+    startJavaHost(launch.layout, launch.exeDir, engine::FileUtils::getInstance().getWritablePath(), launch.picturesDir);
   if (options.monkey) {
     engine::MonkeyReport report = engine::runMonkey(options.monkeySeed, options.monkeyEvents, frame);
     std::printf("%s", report.text.c_str());

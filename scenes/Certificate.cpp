@@ -73,8 +73,12 @@ bool Certificate::init() {
 
   InterfaceJNI::BannerHide();
 
-  // Exactly window-sized (a window larger than the picture stretches it), half see-through.
-  backgroundSprite->setTextureRect(Rect(0, 0, winSize.width, winSize.height));
+  // Exactly window-sized and half see-through. The whole picture is stretched over the
+  // window: cutting a window-sized piece out of it left only its corner on a phone.
+  Size picture = backgroundSprite->getContentSize();
+  if (picture.width <= 0 || picture.height <= 0) picture = winSize;  // no picture: nothing to stretch
+  backgroundSprite->setTextureRect(Rect(0, 0, picture.width, picture.height));
+  backgroundSprite->setContentSize(winSize);
   backgroundSprite->setOpacity(180);
   backgroundSprite->setPosition(winSize.width / 2, winSize.height / 2);
   savedBackgroundScaleX = backgroundSprite->getScaleX();

@@ -1,5 +1,6 @@
 #include "scenes/MainMenu.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "app/GameApplication.h"
@@ -26,6 +27,13 @@ struct Place {
   Vec2 pick() const { return deviceCheck == 5 ? wide : other; }
 };
 
+// Scales a picture down (never up) so that all of it shows in the window.
+void fitIntoWindow(Sprite* sprite, Size window) {
+  Size picture = sprite->getContentSize();
+  if (picture.width <= 0 || picture.height <= 0) return;  // no picture: nothing to fit
+  sprite->setScale(std::min({1.0f, window.width / picture.width, window.height / picture.height}));
+}
+
 }  // namespace
 
 bool MainMenu::init() {
@@ -42,6 +50,9 @@ bool MainMenu::init() {
   // The wide phones get their own splash at its own size; the rest stretch the iPad one.
   if (deviceCheck == 5) {
     backgroundSprite = Sprite::create("i_BG_Splash_1_1-hd.jpg");
+    // Drawn for 1136 x 640 and shown unscaled there; a smaller window of the class
+    // (568 x 320) would show only its middle, so it is fitted to the window instead.
+    fitIntoWindow(backgroundSprite, winSize);
   } else {
     backgroundSprite = Sprite::create("BG_Splash_1_1-ipad.jpg");
     backgroundSprite->setScale(scaleX, scaleY);

@@ -7,6 +7,7 @@
 // virtual clock. Helpers read the recorded trace and find nodes by picture.
 #pragma once
 
+#include <SDL.h>  // the tests read pixels and surfaces through SDL
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,12 +22,12 @@
 
 #include "app/GameApplication.h"
 #include "app/GameSession.h"
+#include "scenes/Scenes.h"
 #include "engine/Animation.h"
 #include "engine/Audio.h"
 #include "engine/Automation.h"
 #include "engine/FileUtils.h"
 #include "engine/Headless.h"
-#include "engine/JavaVM.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
@@ -54,6 +55,7 @@ class GameFixture : public ::testing::Test {
     def.writableDir = writable.string();
     def.logToStderr = false;
     def.audioDevice = false;
+    def.registerScenes = registerScenes;
     session.configure(def);
     if (!settingsXml.empty()) {
       std::FILE* f = std::fopen((writable / "settings.xml").c_str(), "w");

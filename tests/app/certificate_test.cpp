@@ -83,7 +83,8 @@ TEST_P(CertificateAtSize, LaysOutFramePhotoAndButtonsOnTheBackground) {
   ASSERT_NE(bg, nullptr);
   EXPECT_EQ(bg->getPictureName(), "Pg_8_BG_1_1-ipad.jpg");
   EXPECT_EQ(bg->getPosition(), Vec2(width / 2.0f, height / 2.0f));
-  EXPECT_EQ(bg->getTextureRect().size, engine::Size(width, height));  // exactly window-sized
+  EXPECT_EQ(bg->getContentSize(), engine::Size(width, height));  // exactly window-sized
+  EXPECT_EQ(bg->getTextureRect(), engine::Rect(0, 0, 1024, 768));  // showing the whole picture
   EXPECT_EQ(bg->getOpacity(), 180);
   EXPECT_EQ(bg->getScaleX(), 0.0f);  // the intro grows it from nothing
   EXPECT_EQ(bg->getScaleY(), 0.0f);

@@ -222,6 +222,8 @@ struct ColumnCase {
 TEST_F(MainMenuTest, LayoutColumns) {
   const ColumnCase cases[] = {
       {1136, 640, "i_BG_Splash_1_1-hd.jpg", 1, 1, {120, 140}, {971, 718}, {435, 170}, {720, 213}, {920, 218}},
+      // the same class at half the pixels: the -hd splash is fitted, not cut to its middle
+      {568, 320, "i_BG_Splash_1_1-hd.jpg", 0.5, 0.5, {120, 140}, {971, 718}, {435, 170}, {720, 213}, {920, 218}},
       {1024, 768, "BG_Splash_1_1-ipad.jpg", 1, 1, {105, 120}, {971, 618}, {370, 170}, {690, 213}, {880, 218}},
       {2048, 1536, "BG_Splash_1_1-ipad.jpg", 2, 2, {105, 120}, {971, 618}, {370, 170}, {690, 213}, {880, 218}},
       {960, 640, "BG_Splash_1_1-ipad.jpg", 960.0f / 1024, 640.0f / 768, {105, 120}, {971, 618}, {370, 170},

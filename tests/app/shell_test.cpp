@@ -56,6 +56,26 @@ TEST_F(Shell, ScaleFactorsFollowTheWindow) {
   }
 }
 
+// Portrait windows show the landscape game letterboxed: the view is the window turned.
+TEST_F(Shell, PortraitWindowsLayOutTheLandscapeView) {
+  const struct {
+    int width, height;
+    engine::Size view;
+    int screenClass;
+  } cases[] = {{640, 1136, {1136, 640}, 5}, {320, 568, {568, 320}, 5}, {768, 1024, {1024, 768}, 0},
+               {1136, 640, {1136, 640}, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    launch(c.width, c.height);
+    EXPECT_EQ(engine::SceneRunner::getInstance().getWinSize(), c.view);
+    EXPECT_EQ(deviceCheck, c.screenClass);
+    auto* menu = scene<GameLayer>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FLOAT_EQ(menu->getScaleMin(), c.view.height / 768);
+    TearDown();
+  }
+}
+
 TEST_F(Shell, LaunchShowsTheMenuOverThePlaceholder) {
   launch();
   EXPECT_EQ(scenes(), std::vector<std::string>{"MainMenu"});

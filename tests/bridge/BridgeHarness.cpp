@@ -72,12 +72,9 @@ std::filesystem::path scratchDir() {
   return dir;
 }
 
-std::filesystem::path xdgPicturesDir() { return scratchDir() / "xdg-pictures"; }
-
 bool ensureJavaHost() {
   static const bool ok = [] {
     engine::setLogToStderr(false);
-    setenv("XDG_PICTURES_DIR", xdgPicturesDir().c_str(), 1);
     host::JavaHostDef def;
     def.classPath = std::string(host::builtHostClasses()) + ":" + TWINDAY_TEST_CLASSES;
     def.writableDir = (scratchDir() / "writable").string();

@@ -30,8 +30,6 @@ bool ensureJavaHost();
 JNIEnv* mainEnv();
 // Scratch directory of this process, set as twinday.writableDir / twinday.photosDir.
 std::filesystem::path scratchDir();
-// What the VM sees as $XDG_PICTURES_DIR (set before it starts).
-std::filesystem::path xdgPicturesDir();
 
 // Runs `work` and returns the events it produced, in order.
 std::vector<std::string> record(const std::function<void()>& work);

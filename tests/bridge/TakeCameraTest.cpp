@@ -2,6 +2,8 @@
 // into "<pictures>/Twin Day" under a new timestamped name, never over an earlier photo,
 // and every failure is reported back instead of thrown.
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -142,11 +144,27 @@ TEST_F(TakeCamera, TakenNameGetsANumberInstead) {
   }
 }
 
-TEST_F(TakeCamera, PicturesFolderComesFromXdgWhenNotGiven) {
-  clearJavaProperty("twinday.photosDir");
-  writeFile(capture(), kFirstShot);
-  std::string detail = takeCamera();
-  EXPECT_EQ(detail.rfind("stored " + (xdgPicturesDir() / "Twin Day").string() + "/", 0), 0u) << detail;
+// A photo is a new file of the user's: 0666 less the umask, like the game's own files
+// (the host used to force 0644 whatever the umask said).
+TEST_F(TakeCamera, APhotoGetsThePermissionsTheUmaskGives) {
+  const struct {
+    mode_t umask;
+    fs::perms expected;
+  } cases[] = {
+      {077, fs::perms::owner_read | fs::perms::owner_write},
+      {027, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read},
+      {022, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.umask);
+    writeFile(capture(), kFirstShot);
+    mode_t saved = umask(c.umask);
+    std::string detail = takeCamera();
+    umask(saved);
+    ASSERT_EQ(detail.rfind("stored ", 0), 0u) << detail;
+    fs::path photo = detail.substr(std::string("stored ").size());
+    EXPECT_EQ(fs::status(photo).permissions(), c.expected) << photo;
+  }
 }
 
 // Each failure is reported, leaves no file behind, and the next good call works.
@@ -180,6 +198,13 @@ const Failure kFailures[] = {
        writeFile(pictures, "not a folder");
      },
      "Not a directory"},
+    // The game always says where; the host has no rule of its own to disagree with.
+    {"PicturesFolderNotGiven",
+     [](const fs::path& writable, const fs::path&) {
+       writeFile(writable / "screeshot.png", kFirstShot);
+       clearJavaProperty("twinday.photosDir");
+     },
+     "the pictures folder is not known"},
     {"TwinDayFolderIsAFile",
      [](const fs::path& writable, const fs::path& pictures) {
        writeFile(writable / "screeshot.png", kFirstShot);
@@ -202,6 +227,7 @@ TEST_P(TakeCameraFailure, IsReportedAndTheNextCallWorks) {
   fs::create_directories(writable());
   writeFile(capture(), kSecondShot);
   setJavaProperty("twinday.writableDir", writable().string());
+  setJavaProperty("twinday.photosDir", pictures().string());
   detail = takeCamera();
   EXPECT_EQ(detail.rfind("stored ", 0), 0u) << detail;
 }

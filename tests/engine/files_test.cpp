@@ -1,7 +1,9 @@
 // FileUtils: search path, writable directory, whole-file reads and atomic writes.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <optional>
 
 #include "engine/FileUtils.h"
@@ -214,6 +216,38 @@ TEST_F(FileUtilsTest, ReadFileGivesTheExactBytesOrTheReason) {
     }
   }
   EXPECT_TRUE(trace.logs().empty()) << "reads leave logging to the caller:\n" << trace.logsText();
+}
+
+// ---- What killed writes left behind ------------------------------------------------
+
+TEST_F(FileUtilsTest, StaleTemporaryFilesOfOurOwnAreRemovedAndNothingElse) {
+  namespace fs = std::filesystem;
+  const fs::path stale = fs::path(dir.path()) / "stale";
+  fs::create_directories(stale);
+  auto make = [&](const std::string& name, bool old) {
+    writeBytes((stale / name).string(), "left behind");
+    if (old) fs::last_write_time(stale / name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  };
+  make(".settings.xml.tmp-a1B2c3", true);   // ours, an hour old: removed
+  make(".screeshot.png.tmp-Zz9y8X", true);  // ours: removed
+  make(".settings.xml.tmp-q7w8e9", false);  // ours, but maybe a write going on now: kept
+  make("settings.xml.tmp-a1B2c3", true);    // not our pattern (no leading dot): kept
+  make(".settings.xml.tmp-abc", true);      // not our pattern (too short): kept
+  make("settings.xml", true);               // the real file: kept
+  fs::create_directories(stale / ".folder.tmp-abcdef");
+  fs::create_symlink(stale / "settings.xml", stale / ".link.tmp-abcdef");
+
+  EXPECT_EQ(FileUtils::removeStaleFiles(stale.string(), FileUtils::isAtomicWriteTemporary, 60), 2u);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(stale)) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".folder.tmp-abcdef", ".link.tmp-abcdef", ".settings.xml.tmp-abc",
+                                            ".settings.xml.tmp-q7w8e9", "settings.xml", "settings.xml.tmp-a1B2c3"}));
+  ASSERT_EQ(trace.logs().size(), 1u) << trace.logsText();
+  EXPECT_NE(trace.logs()[0].find("removed 2 temporary files"), std::string::npos) << trace.logs()[0];
+  // A missing folder has nothing left behind, and says nothing.
+  EXPECT_EQ(FileUtils::removeStaleFiles((stale / "missing").string(), FileUtils::isAtomicWriteTemporary, 60), 0u);
+  EXPECT_EQ(trace.logs().size(), 1u);
 }
 
 // ---- Atomic writes --------------------------------------------------------------

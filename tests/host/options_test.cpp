@@ -438,6 +438,86 @@ struct JvmCase {
   const char* problem;
 };
 
+// ---- The pictures folder --------------------------------------------------------------
+
+TEST(PicturesFolder, ReadsTheDesktopsUserDirsEntry) {
+  const struct {
+    const char* name;
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"localised, under home", "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
+                                "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "/home/ada/Bilder"},
+      {"absolute", "XDG_PICTURES_DIR=\"/srv/photos/\"\n", "/srv/photos/"},
+      {"the last entry counts", "XDG_PICTURES_DIR=\"$HOME/A\"\nXDG_PICTURES_DIR=\"$HOME/B\"\n", "/home/ada/B"},
+      {"switched off: home itself", "XDG_PICTURES_DIR=\"$HOME/\"\n", ""},
+      {"relative", "XDG_PICTURES_DIR=\"Bilder\"\n", ""},
+      {"unquoted", "XDG_PICTURES_DIR=$HOME/Bilder\n", ""},
+      {"another variable", "XDG_PICTURESQUE_DIR=\"$HOME/x\"\n", ""},
+      {"commented out", "# XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", ""},
+      {"another variable inside", "XDG_PICTURES_DIR=\"$XDG_DATA_HOME/x\"\n", ""},
+      {"empty file", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(host::picturesDirFromUserDirs(c.text, "/home/ada"), c.expected);
+  }
+}
+
+// Sets environment variables for its lifetime (unset when the value is null).
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// One rule, decided by the game: the parents' choice, the desktop's user-dirs, then
+// $XDG_PICTURES_DIR, then $HOME/Pictures (not the password database's home).
+TEST(PicturesFolder, FollowsTheParentsThenTheDesktopThenTheEnvironment) {
+  TempDir dir;
+  const std::string home = (dir.path() / "home").string();
+  const std::string config = (dir.path() / "config").string();
+  const std::string userDirs = "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+  const struct {
+    const char* name;
+    const char* chosen;
+    const char* userDirsText;  // null: no file
+    const char* xdgPictures;
+    std::string expected;
+  } cases[] = {
+      {"the parents' choice first", "/parents/photos", userDirs.c_str(), "/xdg", "/parents/photos"},
+      {"then the desktop's user-dirs", "", userDirs.c_str(), "/xdg", home + "/Bilder"},
+      {"then XDG_PICTURES_DIR", "", nullptr, "/xdg", "/xdg"},
+      {"a user-dirs without the entry", "", "XDG_MUSIC_DIR=\"$HOME/M\"\n", "/xdg", "/xdg"},
+      {"then $HOME/Pictures", "", nullptr, nullptr, home + "/Pictures"},
+      {"a relative XDG_PICTURES_DIR is passed over", "", nullptr, "rel", home + "/Pictures"},
+  };
+  ScopedEnv homeEnv("HOME", home.c_str());
+  ScopedEnv configEnv("XDG_CONFIG_HOME", config.c_str());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(config);
+    if (c.userDirsText) writeFile(fs::path(config) / "user-dirs.dirs", c.userDirsText);
+    ScopedEnv pictures("XDG_PICTURES_DIR", c.xdgPictures);
+    EXPECT_EQ(host::picturesFolder(c.chosen), c.expected);
+  }
+  // Without XDG_CONFIG_HOME the desktop's file is ~/.config/user-dirs.dirs.
+  ScopedEnv noConfig("XDG_CONFIG_HOME", nullptr);
+  writeFile(fs::path(home) / ".config" / "user-dirs.dirs", userDirs);
+  EXPECT_EQ(host::picturesFolder(""), home + "/Bilder");
+}
+
 TEST(JvmConfig, ReadsOptionsInOrderAndRefusesTheRest) {
   const std::vector<JvmCase> cases = {
       {"the shipped kind", "# comment\noption = -Xmx32m\noption = -XX:TieredStopAtLevel=1\n",

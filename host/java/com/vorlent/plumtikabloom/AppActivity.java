@@ -9,7 +9,8 @@
 //
 // System properties read on every call (so a test may change them):
 //   twinday.writableDir  the game's writable directory, home of "screeshot.png"
-//   twinday.photosDir    where photos go; else $XDG_PICTURES_DIR, else ~/Pictures
+//   twinday.photosDir    the pictures folder the game decided on (its "Twin Day"
+//                        subfolder gets the photos); without it no photo is stored
 package com.vorlent.plumtikabloom;
 
 import java.io.IOException;
@@ -21,15 +22,18 @@ import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.nio.file.StandardCopyOption;
 import java.nio.file.StandardOpenOption;
-import java.nio.file.attribute.PosixFilePermissions;
 import java.time.LocalDateTime;
 import java.time.format.DateTimeFormatter;
+import java.util.concurrent.ThreadLocalRandom;
 
 public final class AppActivity {
     private AppActivity() {}
 
     static final String CAPTURE_FILE = "screeshot.png";
     static final String PHOTO_FOLDER = "Twin Day";
+    // A photo being copied; the game's launcher knows this pattern (host/JavaHost.h).
+    static final String TEMP_PREFIX = ".twinday-";
+    static final String TEMP_SUFFIX = ".tmp";
     private static final DateTimeFormatter STAMP = DateTimeFormatter.ofPattern("yyyyMMdd_HHmmss");
 
     public static void IntertialCall() { record("IntertialCall", "interstitial advertisement"); }
@@ -69,7 +73,19 @@ public final class AppActivity {
 
         Path folder = photosFolder();
         Files.createDirectories(folder);
-        Path temp = Files.createTempFile(folder, ".twinday-", ".tmp");
+        // Created like any new file of the user's (0666 less the umask), so the photo
+        // gets the permissions the user's other files get. The game removes a temp file
+        // that a kill left behind (by this name pattern) when it next starts.
+        Path temp = null;
+        for (int attempt = 0; temp == null; attempt++) {
+            Path candidate = folder.resolve(TEMP_PREFIX + Long.toUnsignedString(ThreadLocalRandom.current().nextLong(), 36) + TEMP_SUFFIX);
+            try {
+                Files.newOutputStream(candidate, StandardOpenOption.CREATE_NEW, StandardOpenOption.WRITE).close();
+                temp = candidate;
+            } catch (FileAlreadyExistsException taken) {
+                if (attempt >= 100) throw taken;
+            }
+        }
         try {
             try (InputStream in = Files.newInputStream(capture)) {
                 Files.copy(in, temp, StandardCopyOption.REPLACE_EXISTING);
@@ -77,27 +93,18 @@ public final class AppActivity {
             try (FileChannel channel = FileChannel.open(temp, StandardOpenOption.WRITE)) {
                 channel.force(true);
             }
-            shareable(temp);
             return giveName(temp, folder, "TwinDay_" + LocalDateTime.now().format(STAMP));
         } finally {
             Files.deleteIfExists(temp);
         }
     }
 
-    // Temp files start private to the user; a photo is an ordinary picture file.
-    private static void shareable(Path file) throws IOException {
-        try {
-            Files.setPosixFilePermissions(file, PosixFilePermissions.fromString("rw-r--r--"));
-        } catch (UnsupportedOperationException notPosix) {
-            // the folder's own defaults apply
-        }
-    }
-
-    static Path photosFolder() {
+    // The folder is the game's decision (its parents' option or the desktop's pictures
+    // folder), so the host and the game never disagree about where photos are.
+    static Path photosFolder() throws IOException {
         String chosen = System.getProperty("twinday.photosDir", "");
-        if (chosen.isEmpty()) chosen = System.getenv().getOrDefault("XDG_PICTURES_DIR", "");
-        Path base = chosen.isEmpty() ? Paths.get(System.getProperty("user.home"), "Pictures") : Paths.get(chosen);
-        return base.resolve(PHOTO_FOLDER);
+        if (chosen.isEmpty()) throw new IOException("the pictures folder is not known (twinday.photosDir)");
+        return Paths.get(chosen).resolve(PHOTO_FOLDER);
     }
 
     // Links the finished temp file under the first free name of stem.png, stem-2.png,

@@ -80,9 +80,11 @@ class HintsClearOfButtons : public GameFixture, public ::testing::WithParamInter
 // (the measured fault: over the shower it covered Next); each wait covers a whole bob.
 class BathWalk {
  public:
-  BathWalk(int width, int height) : width_(width), height_(height) {
-    sx_ = width / 1024.0f;
-    sy_ = height / 768.0f;
+  // Scaled to the view (a portrait window shows the landscape view turned).
+  BathWalk() {
+    engine::Size view = engine::SceneRunner::getInstance().getWinSize();
+    sx_ = view.width / 1024.0f;
+    sy_ = view.height / 768.0f;
     s_ = std::min(sx_, sy_);
   }
   std::string tap(Vec2 design, double wait) const { return tapAt(design) + "\nwait " + std::to_string(wait) + "\n"; }
@@ -105,7 +107,6 @@ class BathWalk {
     return "down " + point(fromDesign) + "\nmove " + point(to) + "\nup " + point(to) + "\nwait 1.5\n";
   }
   static std::string point(Vec2 p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
-  int width_, height_;
   float sx_, sy_, s_;
 };
 
@@ -115,7 +116,7 @@ constexpr Vec2 kShowerIcon{595, 380}, kShowerHome{796, 497}, kBottleHome{440, 39
 TEST_P(HintsClearOfButtons, TheBathArrowNeverCoversBackOrNext) {
   SceneManager::OnBath();
   play("wait 0.1");
-  BathWalk walk(GetParam().width, GetParam().height);
+  BathWalk walk;
   const float shower = pictureSize("Shawer_1_1-ipad.png").height * walk.scaleMin();
   const engine::Size bottle = pictureSize("Bottle_2_1-ipad.png");
   const float bottleTurned = (bottle.width + bottle.height) / std::sqrt(2.0f) * walk.scaleMin();  // at -45°
@@ -141,7 +142,7 @@ TEST_P(HintsClearOfButtons, TheBathArrowNeverCoversBackOrNext) {
 TEST_P(HintsClearOfButtons, ATapOnTheArrowOverTheShowerStaysInTheBath) {
   SceneManager::OnBath();
   play("wait 0.1");
-  BathWalk walk(GetParam().width, GetParam().height);
+  BathWalk walk;
   const float shower = pictureSize("Shawer_1_1-ipad.png").height * walk.scaleMin();
   play(walk.tap({894, 323}, 1.6) + walk.tap({424, 314}, 1.6) + walk.spray(kShowerIcon, kLeftHead, shower));
   ASSERT_EQ(scene<Bath>()->getBathStep(), 2);
@@ -149,7 +150,8 @@ TEST_P(HintsClearOfButtons, ATapOnTheArrowOverTheShowerStaysInTheBath) {
   if (arrow.empty()) arrow = nodesShowing("Arrow_1_2-ipad.png");
   ASSERT_EQ(arrow.size(), 1u);
   Rect box = worldBox(arrow.front());
-  Vec2 centreInDesign(box.getMidX() * 1024 / GetParam().width, box.getMidY() * 768 / GetParam().height);
+  engine::Size view = engine::SceneRunner::getInstance().getWinSize();
+  Vec2 centreInDesign(box.getMidX() * 1024 / view.width, box.getMidY() * 768 / view.height);
   clearTrace();
   play(tapAt(centreInDesign) + "\nwait 0.2");
   EXPECT_EQ(scenes(), std::vector<std::string>{});

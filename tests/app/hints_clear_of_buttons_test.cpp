@@ -36,6 +36,9 @@ std::vector<WindowSize> launcherSizes() {
 class HintsClearOfButtons : public GameFixture, public ::testing::WithParamInterface<WindowSize> {
  protected:
   void SetUp() override { launch(GetParam().width, GetParam().height); }
+  // The game lays out on the view, which a portrait window shows turned to landscape.
+  int viewWidth() const { return static_cast<int>(engine::SceneRunner::getInstance().getWinSize().width); }
+  int viewHeight() const { return static_cast<int>(engine::SceneRunner::getInstance().getWinSize().height); }
 
   std::vector<engine::Node*> nodesShowing(const std::string& picture, const std::string& type = {}) {
     std::vector<engine::Node*> found;
@@ -115,7 +118,7 @@ constexpr Vec2 kShowerIcon{595, 380}, kShowerHome{796, 497}, kBottleHome{440, 39
 TEST_P(HintsClearOfButtons, TheBathArrowNeverCoversBackOrNext) {
   SceneManager::OnBath();
   play("wait 0.1");
-  BathWalk walk(GetParam().width, GetParam().height);
+  BathWalk walk(viewWidth(), viewHeight());
   const float shower = pictureSize("Shawer_1_1-ipad.png").height * walk.scaleMin();
   const engine::Size bottle = pictureSize("Bottle_2_1-ipad.png");
   const float bottleTurned = (bottle.width + bottle.height) / std::sqrt(2.0f) * walk.scaleMin();  // at -45°
@@ -141,7 +144,7 @@ TEST_P(HintsClearOfButtons, TheBathArrowNeverCoversBackOrNext) {
 TEST_P(HintsClearOfButtons, ATapOnTheArrowOverTheShowerStaysInTheBath) {
   SceneManager::OnBath();
   play("wait 0.1");
-  BathWalk walk(GetParam().width, GetParam().height);
+  BathWalk walk(viewWidth(), viewHeight());
   const float shower = pictureSize("Shawer_1_1-ipad.png").height * walk.scaleMin();
   play(walk.tap({894, 323}, 1.6) + walk.tap({424, 314}, 1.6) + walk.spray(kShowerIcon, kLeftHead, shower));
   ASSERT_EQ(scene<Bath>()->getBathStep(), 2);
@@ -149,7 +152,7 @@ TEST_P(HintsClearOfButtons, ATapOnTheArrowOverTheShowerStaysInTheBath) {
   if (arrow.empty()) arrow = nodesShowing("Arrow_1_2-ipad.png");
   ASSERT_EQ(arrow.size(), 1u);
   Rect box = worldBox(arrow.front());
-  Vec2 centreInDesign(box.getMidX() * 1024 / GetParam().width, box.getMidY() * 768 / GetParam().height);
+  Vec2 centreInDesign(box.getMidX() * 1024 / viewWidth(), box.getMidY() * 768 / viewHeight());
   clearTrace();
   play(tapAt(centreInDesign) + "\nwait 0.2");
   EXPECT_EQ(scenes(), std::vector<std::string>{});

@@ -84,9 +84,12 @@ async function sendTouch(cdp, wanted) {
 // The next thing the script waits for, after the frame `after`.
 function nextWanted(page, after) {
   return page.evaluate((after) => new Promise((resolve) => {
+    const since = performance.now();
     const poll = () => {
       const w = TwinDayPage.wanted();
-      if (TwinDayPage.state.status === 'failed' || TwinDayPage.state.status === 'ended') {
+      if (performance.now() - since > 120000) {
+        resolve({ kind: 'stalled', frame: w.frame, status: TwinDayPage.state.status });
+      } else if (TwinDayPage.state.status === 'failed' || TwinDayPage.state.status === 'ended') {
         resolve({ kind: 'ended', status: TwinDayPage.state.ended });
       } else if (w.kind === 'finished' || ((w.kind === 'touch' || w.kind === 'shot') && w.frame > after)) {
         resolve(w);
@@ -108,11 +111,13 @@ async function playDay(page, cdp, shots) {
       return touches;
     }
     assert.notEqual(w.kind, 'ended', `the game ended during the day (status ${w.status})`);
+    assert.notEqual(w.kind, 'stalled', `nothing asked for in two minutes (frame ${w.frame}, page ${w.status})`);
     after = w.frame;
     if (w.kind === 'touch') {
       await sendTouch(cdp, w);
       touches += 1;
     } else {
+      console.log(`  ${path.basename(shots)}: ${w.file} at frame ${w.frame}`);
       await page.screenshot({ path: path.join(shots, w.file) });
       await page.evaluate(() => TwinDayPage.release());
     }
@@ -137,6 +142,7 @@ async function dayAt(browser, base, size) {
   fs.mkdirSync(shots, { recursive: true });
 
   const started = Date.now();
+  console.log(`  ${size.name}: opening the page`);
   await page.goto(`${base}/?script=web-day.script&trace=1&touches=page`);
   const touches = await playDay(page, cdp, shots);
   // The host keeps the photos asynchronously: wait for its two answers.
@@ -219,17 +225,31 @@ async function portraitMenu(browser, base) {
   await context.close();
 }
 
+// Chromium 156 gives WebGL in headless mode through ANGLE's SwiftShader only. Each size
+// gets a browser of its own: a second page in the same browser stalled its frames.
+function launch() {
+  return chromium.launch({
+    executablePath: process.env.TWINDAY_CHROMIUM || '/usr/bin/chromium',
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
+  });
+}
+async function withBrowser(run) {
+  const browser = await launch();
+  try {
+    return await run(browser);
+  } finally {
+    await browser.close();
+  }
+}
+
 const server = await serve();
 const base = `http://127.0.0.1:${server.address().port}`;
-const browser = await chromium.launch({
-  executablePath: process.env.TWINDAY_CHROMIUM || '/usr/bin/chromium',
-  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
-});
 let failed = false;
 try {
-  for (const size of SIZES) {
+  // TWINDAY_WEB_SIZE=568x320 plays one size only (while working on it).
+  for (const size of SIZES.filter((s) => !process.env.TWINDAY_WEB_SIZE || s.name === process.env.TWINDAY_WEB_SIZE)) {
     try {
-      const result = await dayAt(browser, base, size);
+      const result = await withBrowser((browser) => dayAt(browser, base, size));
       console.log(`ok ${size.name}: the whole day, ${result.touches} touches through the browser, ` +
           `${result.seconds.toFixed(1)} s; first menu frame ${result.firstMenuFrameMs} ms after opening the page`);
     } catch (e) {
@@ -238,7 +258,7 @@ try {
     }
   }
   try {
-    await portraitMenu(browser, base);
+    await withBrowser((browser) => portraitMenu(browser, base));
     console.log('ok 390x844: the menu letterboxed in a portrait page');
   } catch (e) {
     failed = true;
@@ -247,7 +267,6 @@ try {
   const d = downloadFigures();
   console.log(`download (gzip): code ${d.codeKB} KB, first scene's assets ${d.firstSceneKB} KB, all assets ${d.allAssetsKB} KB`);
 } finally {
-  await browser.close();
   server.close();
 }
 process.exit(failed ? 1 : 0);

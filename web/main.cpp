@@ -2,7 +2,8 @@
 //
 // The page (page.js) sizes the canvas, mounts the browser's storage at /twinday/,
 // fetches the first scene's assets into /assets/ and then starts this program with:
-//   --size WxH             the canvas in CSS pixels: the view, classified like a window
+//   --size WxH             the canvas in CSS pixels, taken as a desktop takes its window
+//                          (a portrait one shows the landscape game letterboxed)
 //   --script FILE          an automation script to play (ScriptPlayer)
 //   --touches-from-page    the script's touches come from a driver through the page
 // The game starts as on every platform (app::GameSession); from then on the browser's
@@ -25,6 +26,7 @@
 #include "engine/SceneRunner.h"
 #include "engine/Settings.h"
 #include "engine/Trace.h"
+#include "scenes/Scenes.h"
 #include "web/ScriptPlayer.h"
 
 namespace {
@@ -146,6 +148,7 @@ int main(int argc, char** argv) {
   def.view.height = options.height;
   def.assetFolders = {"/assets/"};
   def.writableDir = "/twinday/";  // the page keeps this folder in the browser's storage
+  def.registerScenes = registerScenes;
   session.configure(def);
   engine::trace::setSink(toPage, nullptr);
 

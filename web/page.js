@@ -1,7 +1,7 @@
 // TwinDayPage — the page around the game: canvas, storage, assets, automation.
 //
-// Start-up: the canvas fills the page (a portrait screen letterboxes the landscape game
-// at 4:3), the browser's storage (IndexedDB) is mounted at /twinday/ where the game keeps
+// Start-up: the canvas fills the page (on a portrait screen the game shows its landscape
+// view letterboxed, as in a portrait window), the browser's storage (IndexedDB) is mounted at /twinday/ where the game keeps
 // its settings and photo file, the first scene's pictures and sounds are fetched into
 // /assets/ while a small progress ring turns, and then the game (twinday.js) starts with
 // the canvas size as its view. The other scenes' files are fetched behind it, in the
@@ -25,17 +25,20 @@ const TwinDayPage = (() => {
   const progress = document.getElementById('progress');
   const traceLines = [];
   const figures = {};
-  const state = { status: 'loading', ended: null, assetsFetched: 0, assetsTotal: 0, view: null };
+  const state = { status: 'loading', ended: null, assetsFetched: 0, assetsTotal: 0, canvas: null, view: null };
   let syncPending = false;
 
-  // ---- Canvas: the whole page, landscape; portrait letterboxes 4:3 ----------------------
+  // ---- Canvas: the whole page; the game letterboxes a portrait one itself ----------
   function fitCanvas() {
     const width = Math.max(1, Math.floor(window.innerWidth));
-    let height = Math.max(1, Math.floor(window.innerHeight));
-    if (height > width) height = Math.max(1, Math.round(width * 768 / 1024));
+    const height = Math.max(1, Math.floor(window.innerHeight));
     canvas.style.width = `${width}px`;
     canvas.style.height = `${height}px`;
     return { width, height };
+  }
+  // The game's view: the canvas, turned to landscape when it is portrait.
+  function viewFor(size) {
+    return { width: Math.max(size.width, size.height), height: Math.min(size.width, size.height) };
   }
   window.addEventListener('resize', fitCanvas);
 
@@ -135,16 +138,19 @@ const TwinDayPage = (() => {
     if (typeof Module === 'undefined' || !Module._twinday_wanted) return { kind: 'loading' };
     const w = JSON.parse(UTF8ToString(Module._twinday_wanted()));
     if (w.kind === 'touch') {
+      // The view is fitted into the canvas with its aspect kept, bars where they differ.
       const box = canvas.getBoundingClientRect();
-      w.pageX = box.left + w.x * box.width / state.view.width;
-      w.pageY = box.top + w.y * box.height / state.view.height;
+      const scale = Math.min(box.width / state.view.width, box.height / state.view.height);
+      w.pageX = box.left + (box.width - state.view.width * scale) / 2 + w.x * scale;
+      w.pageY = box.top + (box.height - state.view.height * scale) / 2 + w.y * scale;
     }
     return w;
   }
 
   async function start() {
-    state.view = fitCanvas();
-    const args = ['--size', `${state.view.width}x${state.view.height}`];
+    state.canvas = fitCanvas();
+    state.view = viewFor(state.canvas);
+    const args = ['--size', `${state.canvas.width}x${state.canvas.height}`];
     const index = await (await fetch('assets.json')).json();
     let script = null;
     if (scriptName) {

@@ -1,12 +1,8 @@
 #include "scenes/Dressup.h"
 
-#include "app/InterfaceJNI.h"
-#include "app/SceneManager.h"
-
 using namespace engine;
 
 namespace {
-
 
 // Where the old diapers land and the stars burst: over the dustbin.
 constexpr Vec2 kDustbinMouth(85, 190);
@@ -80,14 +76,9 @@ void Dressup::onTouchesBegan(const std::vector<Touch*>& touches, Event*) {
   TouchOnSprite();
 }
 
-void Dressup::onTouchesMoved(const std::vector<Touch*>& touches, Event*) {
-  (void)touchLocation(touches);  // nothing follows a finger here
-}
-
 // The Next pulse starts at a touch end, not at the press of the fifth category. It is
 // not stopped first, so every later touch end adds one more (kept as designed).
-void Dressup::onTouchesEnded(const std::vector<Touch*>& touches, Event*) {
-  (void)touchLocation(touches);
+void Dressup::onTouchesEnded(const std::vector<Touch*>&, Event*) {
   if (icon1Chosen && icon4Chosen && icon5Chosen && icon3Chosen && icon2Chosen)
     nextButton->runAction(makePulse(float(scaleMin * 0.9), scaleMin));
 }
@@ -116,8 +107,6 @@ void Dressup::TouchOnSprite() {
   if (touched(iconButton3) && dressStage == 1) toggleCategory(girlPantsAltSprite, boyShoesSprite, icon3Chosen);
   if (touched(iconButton2) && dressStage == 1) toggleCategory(girlShoesSprite, boyShoesAltSprite, icon2Chosen);
 }
-
-bool Dressup::touched(Sprite* sprite) const { return sprite->getBoundingBox().containsPoint(touchPoint); }
 
 // Stopping first ends the pulse and any earlier flight: a second tap in stage 0 starts
 // the 2-s flight again from wherever the diaper is.
@@ -168,20 +157,4 @@ void Dressup::LoadParticleEffect() {
   boySprite->setTexture("Pg_4_Charter_2_1-ipad.png");
 
   starEffect->runAction(Sequence::create({DelayTime::create(1.0f), RemoveSelf::create(true)}));
-}
-
-// ── buttons ──────────────────────────────────────────────────────────────────────
-
-// The interstitial is asked for before the click here (unlike the other scenes).
-void Dressup::OnBack(Ref*) {
-  InterfaceJNI::IntertialCall();
-  stopEffects();
-  playClick();
-  SceneManager::OnBath();
-}
-
-void Dressup::OnNext(Ref*) {
-  stopEffects();
-  playClick();
-  SceneManager::OnEat();
 }

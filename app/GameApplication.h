@@ -6,6 +6,13 @@
 // launch sequence: view, screen class, statistics off, 1/60 s frames, placeholder
 // scene, main menu), entered background, will enter foreground.
 // Main thread only.
+//
+// Names across the game that look misspelt are kept on purpose: the host methods
+// (`IntertialCall`, `IntertialCall_Video`), the capture file "screeshot.png", the
+// settings key "IsFirstAttttttt" and asset files such as "Shawer_1_1-ipad.png" are the
+// names the host activity, the settings players already have on disk and the shipped
+// pictures use. Renaming one would break a host call, forget a stored setting or miss
+// a picture.
 #pragma once
 
 #include "engine/Application.h"

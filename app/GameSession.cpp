@@ -98,6 +98,7 @@ bool GameSession::open() {
 bool GameSession::stepFrame() {
   engine::SceneRunner& runner = engine::SceneRunner::getInstance();
   if (view_ && !view_->isHeadless() && !engine::pumpEvents(*view_)) return false;
+  if (view_ && view_->isHeadless() && !engine::pumpQuitOnly()) return false;  // Ctrl-C, SIGTERM
   if (endRequested_) {
     runner.end();
     return false;

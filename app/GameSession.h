@@ -13,9 +13,10 @@
 //                   GL attributes, the view, the launch sequence (placeholder scene, then
 //                   the main menu, built but not yet drawn). False with lastError() when
 //                   SDL or the view cannot start; the log says why.
-//   stepFrame()     one frame: window events (windowed views), then the runner's step
+//   stepFrame()     one frame: window events (windowed views; headless ones only look
+//                   for the quit request SIGINT/SIGTERM leave), then the runner's step
 //                   (touches, timers, actions, draw, picture saves, present). False when
-//                   the run is over: the window closed, the runner ended, requestEnd(),
+//                   the run is over: the window closed, a signal, the runner ended, requestEnd(),
 //                   or the time limit reached. A desktop calls it in a blocking loop
 //                   (pacing is the caller's); a browser calls it once per animation
 //                   frame and cancels its main loop when it returns false.

@@ -9,8 +9,10 @@
 // Protocol, per call (nothing is cached between calls): fetch the VM, fetch or attach
 // the thread's environment, look up the class, look up the method, call it, and
 // detach again if this call attached. Every step logs its fixed diagnostic line through
-// engine::log, word for word as the phone builds log them; a `host` {method} trace
-// event is emitted just before the Java method is called.
+// engine::log, word for word as the phone builds log them, with one exception: "mID: %d"
+// logs 1 or 0 (method found or not) rather than the method ID, a pointer that differs
+// on every run and would keep logs from comparing. A `host` {method} trace event is
+// emitted just before the Java method is called.
 //
 // Failures: no VM (a run without a host) logs one line and returns. A failed attach
 // logs "Status 2: %d" and returns. A missing class or method, or a host method that

@@ -72,4 +72,13 @@ bool pumpEvents(Renderer& renderer) {
   return true;
 }
 
+bool pumpQuitOnly() {
+  SDL_PumpEvents();
+  SDL_Event event;
+  const bool quit = SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0;
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);  // nothing else reads them without a window
+  if (quit) SceneRunner::getInstance().end();
+  return !quit;
+}
+
 }  // namespace engine

@@ -4,14 +4,18 @@
 // (id 0), touch-screen fingers are touches (ids from 1), mouse events that SDL makes up
 // from fingers are ignored so no touch counts twice. F11 toggles fullscreen; closing the
 // window asks the runner to end; minimising calls the application's background
-// callback and restoring its foreground callback. Main thread only.
+// callback and restoring its foreground callback. pumpQuitOnly() is the headless
+// frame's share: no window sends events, but SIGINT and SIGTERM reach SDL's queue as a
+// quit request (SDL's own signal handlers), which it honours the same way. Main thread
+// only.
 #pragma once
 
 namespace engine {
 
 class Renderer;
 
-// Returns false when the user asked to quit.
+// Both return false when the user asked to quit (the runner is then ended).
 bool pumpEvents(Renderer& renderer);
+bool pumpQuitOnly();
 
 }  // namespace engine

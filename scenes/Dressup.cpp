@@ -77,7 +77,9 @@ void Dressup::onTouchesBegan(const std::vector<Touch*>& touches, Event*) {
 }
 
 // The Next pulse starts at a touch end, not at the press of the fifth category. It is
-// not stopped first, so every later touch end adds one more (kept as designed).
+// not stopped first, so every later touch end adds one more; that stays harmless, as
+// every pulse scales between the same two sizes (the button never grows past them) and
+// all of them end with the scene.
 void Dressup::onTouchesEnded(const std::vector<Touch*>&, Event*) {
   if (icon1Chosen && icon4Chosen && icon5Chosen && icon3Chosen && icon2Chosen)
     nextButton->runAction(makePulse(float(scaleMin * 0.9), scaleMin));
@@ -142,7 +144,7 @@ void Dressup::showCategory(Sprite* girlItem, Sprite* boyItem, bool& chosen) {
 // ── timers ───────────────────────────────────────────────────────────────────────
 
 // 2.0 s after the second diaper came off. If the pants were put on in the meantime the
-// fresh diapers show again under them (the pants draw on top) — kept as designed.
+// fresh diapers show again under them; the pants draw on top, so none of it is seen.
 void Dressup::LoadParticleEffect() {
   starEffect = ParticleSystem::create("Star.plist");
   addChild(starEffect, 300);

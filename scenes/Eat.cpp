@@ -182,8 +182,9 @@ void Eat::onTouchesEnded(const std::vector<Touch*>&, Event*) {
 void Eat::pulse(Node* node) { node->runAction(makePulse(float(scaleMin * 0.9), scaleMin)); }
 
 // The square reaches 20 points left of and below the probe point and is 20 × 20 at
-// scaleMin; both offsets use scaleX, so on a wide window it sits a little further out
-// (kept as designed).
+// scaleMin; both offsets use scaleX, so on a wide window it sits a little further out.
+// The mouth targets were placed with this square, so changing it would move the spot
+// where a spoon or bottle snaps to the mouth at every window size.
 Rect Eat::probeSquare(Sprite* item, float fx, float fy) const {
   Rect box = item->getBoundingBox();
   Vec2 probe(box.getMinX() + box.size.width * fx, box.getMinY() + box.size.height * fy);

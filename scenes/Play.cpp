@@ -153,7 +153,8 @@ void Play::CarAnim() { runReaction(kReactions[9]); }
 
 // Nothing is reset afterwards: the twin keeps the last frame until its next reaction.
 // Only the animated sprite is stopped, so whatever runs on the girl's other, hidden
-// sprite goes on unseen (kept as designed).
+// sprite goes on unseen; that is harmless, as the reaction that shows it again stops it
+// first.
 void Play::runReaction(const Reaction& reaction) {
   if (reaction.show == Reaction::ShowGirl) {
     girlSprite->setVisible(true);

@@ -11,7 +11,7 @@ PACKAGES=(
   libpugixml-dev nlohmann-json3-dev libspng-dev libjpeg-dev
   libgtest-dev libbenchmark-dev
   openjdk-17-jdk-headless
-  python3 librsvg2-bin imagemagick sox libsox-fmt-mp3 lame fonts-comfortaa
+  python3 librsvg2-bin imagemagick sox libsox-fmt-mp3 lame libmpg123-0 fonts-comfortaa
 )
 
 install_missing() {

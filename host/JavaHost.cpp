@@ -10,7 +10,9 @@
 #include <jni.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <csetjmp>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +64,32 @@ jint JNICALL vmPrintf(FILE* stream, const char* format, va_list args) {
     }
   }
   return length;
+}
+
+// -- The VM's exit and abort while it starts -----------------------------------------
+// HotSpot ends the whole process when it rejects an option late in its start (a heap
+// too small to start with, say): it calls exit(1) inside JNI_CreateJavaVM. Its `exit`
+// and `abort` hooks are called first; while the VM is being created they jump back
+// into createJavaHost(), which then reports a failed start and the game goes on
+// without a host. The half-made VM is abandoned (a process gets one VM anyway). After
+// the start the hooks return at once and the VM's own exit goes ahead as before.
+std::jmp_buf startEscape;
+std::atomic<bool> starting{false};
+std::atomic<int> startExitCode{0};
+std::atomic<bool> startAborted{false};
+
+void JNICALL vmExit(jint code) {
+  if (starting.exchange(false)) {
+    startExitCode = code;
+    std::longjmp(startEscape, 1);
+  }
+}
+
+void JNICALL vmAbort() {
+  if (starting.exchange(false)) {
+    startAborted = true;
+    std::longjmp(startEscape, 1);
+  }
 }
 
 // -- report() ------------------------------------------------------------------------
@@ -195,17 +223,31 @@ bool createJavaHost(const JavaHostDef& def) {
     messageSink = def.vmMessage;
     options.push_back({const_cast<char*>("vfprintf"), reinterpret_cast<void*>(&vmPrintf)});
   }
+  options.push_back({const_cast<char*>("exit"), reinterpret_cast<void*>(&vmExit)});
+  options.push_back({const_cast<char*>("abort"), reinterpret_cast<void*>(&vmAbort)});
   JavaVMInitArgs args{};
   args.version = JNI_VERSION_10;
   args.nOptions = jint(options.size());
   args.options = options.data();
   args.ignoreUnrecognized = JNI_FALSE;
 
-  JavaVM* vm = nullptr;
-  JNIEnv* env = nullptr;
+  // Kept outside the stack frame that the escape below leaves.
+  static JavaVM* vm;
+  static JNIEnv* env;
+  vm = nullptr;
+  env = nullptr;
   auto creating = std::chrono::steady_clock::now();
-  jint status = createVM(&vm, reinterpret_cast<void**>(&env), &args);
   vmWasMade = true;
+  if (setjmp(startEscape) != 0) {
+    std::string how = startAborted ? "abort()" : "exit(" + std::to_string(startExitCode.load()) + ")";
+    engine::log("Java host: the Java VM refused its settings and wanted to end the game (it called %s); "
+                "running without a host (check the option lines of jvm.cfg)",
+                how.c_str());
+    return false;
+  }
+  starting = true;
+  jint status = createVM(&vm, reinterpret_cast<void**>(&env), &args);
+  starting = false;
   double createMs =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - creating).count();
   if (status != JNI_OK) {

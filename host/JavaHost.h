@@ -16,7 +16,9 @@
 //   host::destroyJavaHost();            // before exit; getJavaVM() is null again
 //
 // Failure: createJavaHost() returns false and logs one clear line when libjvm cannot be
-// loaded, the VM cannot be created, or the host activity class (the first of
+// loaded, the VM cannot be created (also when HotSpot rejects an option by calling its
+// exit or abort during the start: the VM's exit/abort hooks bring the call back, so a
+// bad jvm.cfg never ends the game), or the host activity class (the first of
 // reportClasses) is missing; engine::getJavaVM() then stays null and every bridge call
 // logs and skips. A process can create a VM only once: after destroyJavaHost() (or a
 // failed start) a later createJavaHost() fails with its own line; while the host runs

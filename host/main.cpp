@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "app/GameSession.h"
@@ -68,6 +69,22 @@ bool hasDisplay() {
   const char* x = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   return (x && *x) || (wayland && *wayland);
+}
+
+// Whether SDL reaches the display the environment names. With DISPLAY set but no X
+// server there, SDL falls back to its offscreen driver by itself and the game would run
+// with no window and no word. A driver the caller chose (SDL_VIDEODRIVER) is theirs.
+// The probe names the driver, so that SDL cannot fall back.
+bool displayOpens() {
+  if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); chosen && *chosen) return true;
+  for (const char* driver : {"x11", "wayland"}) {
+    const char* variable = std::string_view(driver) == "x11" ? "DISPLAY" : "WAYLAND_DISPLAY";
+    const char* named = std::getenv(variable);
+    if (!named || !*named || SDL_VideoInit(driver) != 0) continue;
+    SDL_VideoQuit();
+    return true;
+  }
+  return false;
 }
 
 // The launcher's own part of a frame around GameSession::stepFrame(): the session
@@ -146,8 +163,18 @@ struct Launch {
 int configure(host::Options options, app::GameSession& session, Launch& launch) {
   launch.exeDir = executableDir();
   launch.layout = host::findDataLayout(launch.exeDir);
-  if (!options.headless && !hasDisplay()) {
-    std::fprintf(stderr, "twinday: no display found; playing the walk of the day without a window\n");
+  // No display, or one that cannot be opened: the same headless walk of the day, said
+  // plainly.
+  if (!options.headless && (!hasDisplay() || !displayOpens())) {
+    if (!hasDisplay()) {
+      std::fprintf(stderr, "twinday: no display found; playing the walk of the day without a window\n");
+    } else {
+      const char* x = std::getenv("DISPLAY");
+      const char* wayland = std::getenv("WAYLAND_DISPLAY");
+      std::string named = x && *x ? std::string("DISPLAY=") + x : std::string("WAYLAND_DISPLAY=") + (wayland ? wayland : "");
+      std::fprintf(stderr, "twinday: the display (%s) cannot be opened; playing the walk of the day without a window\n",
+                   engine::escapeBytes(named).c_str());
+    }
     options.headless = true;
     launch.demo = options.script.empty() && !options.monkey;
   }

@@ -11,7 +11,10 @@ as plist XML. A file of the same name in assets/override/ replaces the built one
 'verify' checks that every manifest file exists with its manifest size, that
 pictures of one group share a size and that no PNG is cut off: an opaque pixel
 (alpha above CLIP_ALPHA) on a picture's border fails the check unless recipes.BLEED
-says the picture is meant to run into that edge. Any problem fails with the file's name.
+says the picture is meant to run into that edge. Sounds are decoded as the game decodes
+them (tools/sound_checks.py) and held to sounds.CHECKS: peaks under -1 dBFS, loops that
+join without a click or a dip, and sounds that should start at once doing so. Any
+problem fails with the file's name.
 """
 
 import argparse
@@ -174,13 +177,48 @@ def check_clipping(rows, out, jobs, bleed):
     run_all(one, [r for r in rows if r.kind == "picture" and r.name.endswith(".png")], jobs)
 
 
+def check_sounds(rows, out, jobs, rules=None):
+    """Every MP3 as the game hears it: peak, loop seams and prompt starts (see sounds.CHECKS)."""
+    import sound_checks as sc
+    if rules is None:
+        sys.path.insert(0, SRC)
+        import sounds
+        rules = (sounds.CHECKS, sounds.LOOPS, sounds.STARTS_AT_ONCE)
+    limits, loops, at_once = rules
+
+    def one(r):
+        try:
+            rate, x = sc.decode(os.path.join(out, r.name))
+        except sc.DecodeError as e:
+            raise AssetError(str(e))
+        bad = []
+        peak = sc.peak_db(x)
+        if peak >= limits["peak_db"]:
+            bad.append("peaks at %.2f dBFS (the limit is %.1f)" % (peak, limits["peak_db"]))
+        if r.name in loops:
+            step, dip = sc.seam(rate, x)
+            if step > limits["seam_step"]:
+                bad.append("clicks at its loop point (a jump %.1f times its usual largest step; at most %.1f)"
+                           % (step, limits["seam_step"]))
+            if dip > limits["seam_dip_db"]:
+                bad.append("dips %.1f dB at its loop point (at most %.1f)" % (dip, limits["seam_dip_db"]))
+        if r.name in at_once:
+            onset = sc.onset_ms(rate, x)
+            if onset > limits["onset_ms"]:
+                bad.append("takes %.0f ms to start (at most %.0f)" % (onset, limits["onset_ms"]))
+        if bad:
+            raise AssetError("%s: %s" % (r.name, "; ".join(bad)))
+
+    run_all(one, [r for r in rows if r.kind == "sound"], jobs)
+
+
 def bleeding_pictures():
     sys.path.insert(0, SRC)
     import recipes
     return recipes.BLEED
 
 
-def verify(rows, out, jobs=2, bleed=None):
+def verify(rows, out, jobs=2, bleed=None, sound_rules=None):
     problems = []
     sizes = {}
     for r in rows:
@@ -194,7 +232,9 @@ def verify(rows, out, jobs=2, bleed=None):
             except AssetError as e:
                 problems.append(str(e))
                 continue
-            if r.name.endswith(".jpg") != (open(p, "rb").read(2) == b"\xff\xd8"):
+            with open(p, "rb") as fh:
+                is_jpeg = fh.read(2) == b"\xff\xd8"
+            if r.name.endswith(".jpg") != is_jpeg:
                 problems.append("%s: file type does not match its name" % r.name)
             if sizes[r.name] != r.size:
                 problems.append("%s: is %dx%d, manifest says %dx%d" % (r.name, sizes[r.name][0], sizes[r.name][1],
@@ -212,6 +252,7 @@ def verify(rows, out, jobs=2, bleed=None):
         try:
             check_groups([r for r in rows if r.name in sizes], sizes)
             check_clipping(rows, out, jobs, bleeding_pictures() if bleed is None else bleed)
+            check_sounds(rows, out, jobs, sound_rules)
         except AssetError as e:
             problems.append(str(e))
     if problems:
@@ -325,7 +366,9 @@ def build_sounds(rows, out, tmp, jobs, only=None):
     if missing:
         raise AssetError("no recipe for sounds: " + ", ".join(missing))
     over = overrides()
-    tools = {"sox": tool("sox"), "lame": tool("lame"), "espeak-ng": shutil.which("espeak-ng")}
+    import sound_checks
+    tools = {"sox": tool("sox"), "lame": tool("lame"), "espeak-ng": shutil.which("espeak-ng"),
+             "measure_peak": lambda path: sound_checks.peak_db(sound_checks.decode(path)[1])}
 
     def one(r):
         dest = os.path.join(out, r.name)

@@ -2,6 +2,7 @@
 
 import os
 import struct
+import subprocess
 import tempfile
 import unittest
 import zlib
@@ -101,12 +102,43 @@ class Verify(unittest.TestCase):
                     ba.verify(self.rows(*specs), self.dir)
                 self.assertIn(words, str(cm.exception))
 
+    def mp3(self, name, *sox_effects):
+        """An MP3 made with sox and lame from `sox -n` synth arguments, as the build makes them."""
+        wav = os.path.join(self.dir, name + ".wav")
+        subprocess.run(["sox", "-n", "-r", "44100", "-c", "1", "-b", "16", wav] + list(sox_effects), check=True)
+        subprocess.run(["lame", "--silent", "--cbr", "-b", "96", "-m", "m", wav, os.path.join(self.dir, name)],
+                       check=True)
+        os.unlink(wav)
+
     def test_a_good_set_passes(self):
         self.put("a_1.png", png(4, 4))
         self.put("a_2.png", png(4, 4))
-        self.put("s.mp3", b"ID3\x03\x00")
+        self.mp3("s.mp3", "synth", "0.2", "sine", "441", "gain", "-6")
         ba.verify(self.rows(("a_1.png", "picture", 4, 4, "anim:a"), ("a_2.png", "picture", 4, 4, "anim:a"),
                             ("s.mp3", "sound", None, None, "")), self.dir)
+
+    def test_sounds_are_measured_as_the_game_decodes_them(self):
+        limits = {"peak_db": -1.0, "seam_step": 2.0, "seam_dip_db": 3.0, "onset_ms": 15.0}
+        # a 441 Hz tone is 100 whole periods a second: as a loop it joins without a seam
+        tone = ["synth", "1.0", "sine", "441"]
+        cases = [  # (label, sox arguments, loops, starts at once, words in the error or None)
+            ("seamless loop", tone + ["gain", "-6"], True, True, None),
+            ("too loud", tone + ["gain", "-0.1"], False, False, "peaks at"),
+            ("faded loop", tone + ["gain", "-6", "fade", "q", "0.08", "1.0", "0.08"], True, False, "dips"),
+            ("click at the loop point", ["synth", "1.0", "sine", "437.25", "gain", "-6"], True, False, "clicks"),
+            ("late start", ["synth", "1.0", "sine", "441", "gain", "-6", "pad", "0.1"], False, True, "to start"),
+        ]
+        for label, args, loops, at_once, words in cases:
+            with self.subTest(label):
+                self.mp3("s.mp3", *args)
+                rules = (limits, {"s.mp3"} if loops else set(), {"s.mp3"} if at_once else set())
+                rows = self.rows(("s.mp3", "sound", None, None, ""))
+                if words is None:
+                    ba.verify(rows, self.dir, sound_rules=rules)
+                    continue
+                with self.assertRaises(ba.AssetError) as cm:
+                    ba.verify(rows, self.dir, sound_rules=rules)
+                self.assertIn(words, str(cm.exception))
 
 
     def test_pictures_cut_off_at_an_edge_fail_unless_they_bleed_there(self):

@@ -4,6 +4,14 @@ synthesis in Python for the voices and the music box.
 build(name, dest, tmp, tools, run) makes one MP3: the recipe writes a WAV, which
 is brought to the set's common loudness (effects and voices louder than the
 background music) and encoded with lame.
+
+Loops (LOOPS) are made seamless in the source: the recipe renders LOOP_TAIL seconds
+more than the loop, and that tail is folded back onto the loop's start (music: added,
+so notes and reverb ringing over the loop point sound on at the start; noise:
+crossfaded at equal power), so the last sample runs on into the first. The encoder's
+delay and padding are written by lame into the file's LAME tag and dropped by the
+game's decoder (libmpg123, gapless), so the decoded file is exactly the loop.
+CHECKS states what the asset check measures after encoding (tools/sound_checks.py).
 """
 
 import array
@@ -81,12 +89,12 @@ def laughing(path):
     rng = random.Random(7)
     total = 2.2
     out = [0.0] * int(total * RATE)
-    t = 0.05
+    t = 0.0          # the first "he" from the first sample: a laugh starts at once
     for k, (f0, dur) in enumerate([(560, 0.12), (600, 0.11), (580, 0.11), (540, 0.11), (510, 0.12), (470, 0.16)]):
         glide = 30 if k % 2 == 0 else 20
         vowel = VOWEL_E if k < 2 else VOWEL_A
         voice(out, t, dur + 0.08, lambda x, f0=f0, g=glide: f0 + g * math.exp(-x * 25) - 40 * x,
-              lambda x, v=vowel: v, env(0.012, dur * 0.5, dur * 0.6), rng)
+              lambda x, v=vowel: v, env(0.004 if k == 0 else 0.012, dur * 0.5, dur * 0.6), rng)
         t += dur + 0.07
     t += 0.15        # a happy squeal to finish
     voice(out, t, 0.45, lambda x: 620 + 160 * math.sin(min(1.0, x / 0.35) * math.pi) - 80 * x,
@@ -137,7 +145,7 @@ def bell(out, start, freq, amp, decay=3.0, dur=1.6):
 def chime(path):
     out = [0.0] * int(1.4 * RATE)
     for k, note in enumerate((1046.5, 1318.5, 1568.0, 2093.0)):
-        bell(out, 0.02 + k * 0.11, note, 0.8 - k * 0.1, decay=4.0, dur=1.2)
+        bell(out, k * 0.11, note, 0.8 - k * 0.1, decay=4.0, dur=1.2)     # the first strikes at once
     write_wav(path, out)
 
 
@@ -155,8 +163,8 @@ def boing(path):
 
 # ---- the lullaby -------------------------------------------------------------------------
 
-# 3/4 time, a quarter is 0.5 s, a bar 1.5 s; 24 bars = 36 s, ending on a quiet bar so the
-# loop point falls into near-silence and repeats without a click.
+# 3/4 time, a quarter is 0.5 s, a bar 1.5 s; 24 bars = 36 s. The tune runs straight on
+# from its last bar into its first; what rings past the loop point is folded onto the start.
 BEAT = 0.5
 NOTE = {n: 440.0 * 2 ** ((i - 9) / 12.0) for i, n in enumerate("C C# D D# E F F# G G# A A# B".split())}
 
@@ -178,32 +186,22 @@ CHORD = {"C": ("C3", "G3", "E4"), "F": ("F3", "C4", "A4"), "G": ("G3", "D4", "B4
 
 
 def lullaby(path):
+    """The 36 s loop and LOOP_TAIL seconds of what rings on after it."""
     bars = PHRASE_A + PHRASE_B + PHRASE_C
     chords = CHORDS_A + CHORDS_B + CHORDS_A
     total = len(bars) * 3 * BEAT
-    out = [0.0] * int(total * RATE)
+    out = [0.0] * int((total + LOOP_TAIL["sound 2.mp3"][0]) * RATE)
     t = 0.0
-    last = len(bars) - 1
-    for b, (bar, ch) in enumerate(zip(bars, chords)):
+    for bar, ch in zip(bars, chords):
         bt = t
         for note, beats in bar:
-            # the last note is short so that it has died away at the loop point
-            dec = 2.2 if b < last else 3.5
-            bell(out, bt, freq(note), 0.55, decay=dec, dur=min(2.0, total - bt))
+            bell(out, bt, freq(note), 0.55, decay=2.2, dur=2.0)
             bt += beats * BEAT
         root, fifth, third = CHORD[ch]
-        if b < last:
-            bell(out, t, freq(root), 0.3, decay=1.6, dur=1.6)
-            bell(out, t + BEAT, freq(fifth), 0.14, decay=2.5, dur=1.0)
-            bell(out, t + 2 * BEAT, freq(third), 0.12, decay=2.5, dur=1.0)
-        else:
-            bell(out, t, freq(root), 0.25, decay=3.5, dur=1.4)
+        bell(out, t, freq(root), 0.3, decay=1.6, dur=1.6)
+        bell(out, t + BEAT, freq(fifth), 0.14, decay=2.5, dur=1.0)
+        bell(out, t + 2 * BEAT, freq(third), 0.12, decay=2.5, dur=1.0)
         t += 3 * BEAT
-    # a very short fade at both ends keeps the joint silent
-    fade = int(0.01 * RATE)
-    for i in range(fade):
-        out[i] *= i / fade
-        out[-1 - i] *= i / fade
     write_wav(path, out)
 
 
@@ -225,9 +223,9 @@ def sox_parts(tools, run, tmp, name, parts, dest_wav):
 SOX = {
     "buttonclick12.mp3": [["synth", "0.07", "sine", "1500-600", "fade", "q", "0.002", "0.07", "0.05"],
                           ["synth", "0.05", "sine", "900", "fade", "q", "0.002", "0.05", "0.04", "gain", "-8"]],
-    "Water_1.mp3": [["synth", "3.0", "pinknoise", "synth", "3.0", "sine", "amod", "9", "40",
-                     "band", "-n", "1400", "1200", "lowpass", "5000", "tremolo", "6", "30", "reverb", "40",
-                     "fade", "q", "0.08", "3.0", "0.08"]],
+    # 3 s of loop and 0.5 s to fold; amod and tremolo repeat a whole number of times in 3 s
+    "Water_1.mp3": [["synth", "3.5", "pinknoise", "synth", "3.5", "sine", "amod", "9", "40",
+                     "band", "-n", "1400", "1200", "lowpass", "5000", "tremolo", "6", "30", "reverb", "40"]],
     "Spray.mp3": [["synth", "0.38", "whitenoise", "highpass", "2800", "lowpass", "10000", "fade", "q", "0.02", "0.38",
                    "0.2"], ["synth", "0.12", "sine", "1", "gain", "-60"],
                   ["synth", "0.38", "whitenoise", "highpass", "2800", "lowpass", "10000", "fade", "q", "0.02", "0.38",
@@ -257,6 +255,45 @@ FINISH = {"Laughing.mp3": ["lowpass", "5500", "reverb", "18"], "Crying.mp3": ["l
 
 SOUNDS = sorted(set(SOX) | set(PY))
 
+# loops: (seconds rendered past the loop, how the tail goes onto the start, loop seconds)
+LOOP_TAIL = {"sound 2.mp3": (3.0, "add", 36.0), "Water_1.mp3": (0.5, "crossfade", 3.0)}
+LOOPS = set(LOOP_TAIL)
+
+# What the asset check holds every built sound to, measured on the decoded MP3:
+CHECKS = {
+    "peak_db": -1.0,        # every sound's peak stays under -1 dBFS after encoding
+    "seam_step": 2.0,       # a loop's jump across its join: at most twice its 99.9th-percentile step
+    "seam_dip_db": 3.0,     # the 20 ms around the join: at most 3 dB under the loop's median level
+    "onset_ms": 15.0,       # sounds that start at once reach -20 dB of their peak within 15 ms
+}
+STARTS_AT_ONCE = {"Laughing.mp3", "buttonclick12.mp3", "Camera.mp3", "ToySound.mp3", "sound 82.mp3",
+                  "sound 144.mp3"}
+
+
+def read_wav(path):
+    with wave.open(path, "rb") as w:
+        if w.getnchannels() != 1 or w.getsampwidth() != 2:
+            raise RuntimeError("%s: expected 16-bit mono" % path)
+        data = array.array("h")
+        data.frombytes(w.readframes(w.getnframes()))
+    return [v / 32767.0 for v in data]
+
+
+def fold_loop(src, dest, tail_s, mode, loop_s):
+    """Write the loop_s seconds of src with the tail after them folded onto the start."""
+    x = read_wav(src)
+    n, tail = int(round(loop_s * RATE)), int(round(tail_s * RATE))
+    if len(x) < n + tail:
+        raise RuntimeError("%s: %d samples, the loop and its tail need %d" % (src, len(x), n + tail))
+    out = x[:n]
+    for i in range(tail):
+        if mode == "add":
+            out[i] += x[n + i]
+        else:   # equal-power crossfade from the running-on tail into the start
+            a = math.sin(0.5 * math.pi * i / tail)
+            out[i] = out[i] * a + x[n + i] * math.cos(0.5 * math.pi * i / tail)
+    write_wav(dest, out)
+
 
 def stats(tools, run, wav, name):
     res = run([tools["sox"], wav, "-n", "stats"], name)
@@ -284,9 +321,20 @@ def build(name, dest, tmp, tools, run):
         done = os.path.join(tmp, safe + ".fin.wav")
         run([tools["sox"], raw, done] + FINISH[name], name)
         raw = done
+    if name in LOOP_TAIL:
+        folded = os.path.join(tmp, safe + ".loop.wav")
+        fold_loop(raw, folded, *LOOP_TAIL[name])
+        raw = folded
     rms, peak = stats(tools, run, raw, name)
-    gain = min(LOUDNESS.get(name, DEFAULT_LOUDNESS) - rms, -1.0 - peak)
+    # encoding adds a little to the peaks: aim lower, measure the MP3, and lower the
+    # level by the overshoot until it stays under the limit
+    gain = min(LOUDNESS.get(name, DEFAULT_LOUDNESS) - rms, CHECKS["peak_db"] - 0.8 - peak)
     level = os.path.join(tmp, safe + ".wav")
-    run([tools["sox"], raw, "-r", str(RATE), "-c", "1", level, "gain", "%.2f" % gain], name)
     bitrate = "96" if name == "sound 2.mp3" else "80"
-    run([tools["lame"], "--silent", "-q", "2", "--cbr", "-b", bitrate, "-m", "m", level, dest], name)
+    for _ in range(4):
+        run([tools["sox"], raw, "-r", str(RATE), "-c", "1", level, "gain", "%.2f" % gain], name)
+        run([tools["lame"], "--silent", "-q", "2", "--cbr", "-b", bitrate, "-m", "m", level, dest], name)
+        got = tools["measure_peak"](dest)
+        if got < CHECKS["peak_db"] - 0.1:
+            return
+        gain -= got - CHECKS["peak_db"] + 0.3

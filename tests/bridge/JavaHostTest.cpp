@@ -32,6 +32,16 @@ const BadStart kBadStarts[] = {
      "no host activity class com/vorlent/plumtikabloom/AppActivity in .*running without a host"},
     {"UnknownVmOption", [](host::JavaHostDef& def) { def.extraOptions = {"-XX:NoSuchOption"}; },
      "JNI_CreateJavaVM failed"},
+    // Options HotSpot accepts at first and rejects later in its start, by calling exit(1)
+    // inside JNI_CreateJavaVM: the game used to end with status 1.
+    {"HeapTooSmall", [](host::JavaHostDef& def) { def.extraOptions = {"-Xmx1k"}; },
+     "the Java VM refused its settings and wanted to end the game"},
+    {"InitialHeapOverTheMaximum", [](host::JavaHostDef& def) { def.extraOptions = {"-Xms64m", "-Xmx16m"}; },
+     "the Java VM refused its settings and wanted to end the game"},
+    {"TwoCollectors", [](host::JavaHostDef& def) { def.extraOptions = {"-XX:+UseSerialGC", "-XX:+UseG1GC"}; },
+     "the Java VM refused its settings and wanted to end the game"},
+    {"CodeCacheTooSmall", [](host::JavaHostDef& def) { def.extraOptions = {"-XX:ReservedCodeCacheSize=1k"}; },
+     "the Java VM refused its settings|JNI_CreateJavaVM failed"},
 };
 
 class JavaHostStart : public testing::TestWithParam<BadStart> {};

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Plays the day with the built launcher and checks that it got through it cleanly.
 #
-#   play-day.sh TWINDAY [--size WxH] [--no-host] [--script FILE | --no-display]
+#   play-day.sh TWINDAY [--size WxH] [--no-host] [--assets DIR] [--script FILE | --no-display | --dead-display]
 #
+# --assets DIR    pictures and sounds looked for in DIR first (the launcher's --assets)
 # --script FILE   headless, playing FILE (default: tests/scripts/whole-day.script, or the
 #                 launcher's own host/demo-day.script while that is missing)
 # --no-display    no --headless and no script, with DISPLAY and WAYLAND_DISPLAY unset:
 #                 the launcher must notice, fall back to headless and play its demo walk
+# --dead-display  the same with DISPLAY naming an X display no server answers: the
+#                 launcher must say it cannot be opened and play the demo walk headless
 #
 # Passes when the launcher exits with status 0, its output holds no sanitizer report
 # (AddressSanitizer, LeakSanitizer, UndefinedBehaviorSanitizer) and no "cannot" from a
@@ -28,14 +31,17 @@ shift
 twinday="$(cd "$(dirname "$twinday")" && pwd)/$(basename "$twinday")"  # the run happens elsewhere
 size=1024x768
 host=()
+assets=()
 script=""
 display=yes
 while [ $# -gt 0 ]; do
   case "$1" in
     --size) size="$2"; shift 2 ;;
     --no-host) host=(--no-host); shift ;;
+    --assets) assets=(--assets "$2"); shift 2 ;;
     --script) script="$2"; shift 2 ;;
     --no-display) display=no; shift ;;
+    --dead-display) display=dead; shift ;;
     *) echo "play-day.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -64,11 +70,19 @@ status=0
 if [ "$display" = yes ]; then
   label="$label, $(basename "$script")"
   (cd "$work" && SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-dummy}" "$twinday" --headless --script "$script" \
-     --size "$size" "${host[@]}" --writable-dir "$work/data" --photos "$work/photos" --trace "$trace") \
+     --size "$size" "${host[@]}" "${assets[@]}" --writable-dir "$work/data" --photos "$work/photos" --trace "$trace") \
     >"$out" 2>&1 || status=$?
 else
   label="$label, no display"
-  (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$twinday" --size "$size" "${host[@]}" \
+  unset_display=(-u DISPLAY)
+  if [ "$display" = dead ]; then
+    # A display number with no server socket and no lock file.
+    n=97
+    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+    unset_display=("DISPLAY=:$n")
+    label="$label (DISPLAY=:$n, no server)"
+  fi
+  (cd "$work" && env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "${unset_display[@]}" "$twinday" --size "$size" "${host[@]}" "${assets[@]}" \
      --writable-dir "$work/data" --photos "$work/photos" --trace "$trace") >"$out" 2>&1 || status=$?
 fi
 
@@ -83,8 +97,12 @@ fail() {
 if grep -q -E "ERROR: (Address|Leak)Sanitizer|runtime error:|LeakSanitizer has encountered|SUMMARY: (Address|Undefined)" "$out"; then
   fail "sanitizer report"
 fi
-if [ "$display" = no ]; then
-  grep -q "no display found; playing the walk of the day without a window" "$out" || fail "no headless fallback message"
+if [ "$display" != yes ]; then
+  if [ "$display" = no ]; then
+    grep -q "no display found; playing the walk of the day without a window" "$out" || fail "no headless fallback message"
+  else
+    grep -q "cannot be opened; playing the walk of the day without a window" "$out" || fail "no dead-display message"
+  fi
   grep -q "the walk of the day is done" "$out" || fail "the demo walk did not finish"
 fi
 [ -s "$trace" ] || fail "no trace"

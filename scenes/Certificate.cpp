@@ -1,7 +1,11 @@
 #include "scenes/Certificate.h"
 
+#include <ctime>
+#include <string>
+
 #include "app/GameApplication.h"
 #include "app/InterfaceJNI.h"
+#include "app/LocalDate.h"
 #include "app/PhotoHandOff.h"
 #include "app/SceneManager.h"
 #include "engine/FileUtils.h"
@@ -15,6 +19,17 @@
 using namespace engine;
 
 namespace {
+
+// The certificate's keepsake pictures: its backdrop, the date ribbon and the date's glyphs.
+constexpr const char* kBackdropPicture = "Certificate_Backdrop-ipad.jpg";
+constexpr const char* kRibbonPicture = "Certificate_Ribbon-ipad.png";
+constexpr const char* kDigitsPicture = "Date_Digits-ipad.png";
+// The glyphs of the digits picture, left to right, each in a cell of this size.
+constexpr const char* kDateGlyphs = "0123456789./-";
+constexpr Size kGlyphCell{36, 52};
+
+// Digits take their whole cell; separators sit closer.
+float glyphAdvance(char c) { return (c >= '0' && c <= '9') ? 28.0f : 18.0f; }
 
 // Set by the photo scene around the one switch that builds the next certificate.
 bool nextPhotoMissing = false;
@@ -73,6 +88,7 @@ bool Certificate::init() {
   backgroundSprite = Sprite::create("Pg_8_BG_1_1-ipad.jpg");
   backgroundSprite->setPosition(winSize.width / 2, winSize.height / 2);
   addChild(backgroundSprite, 0);
+  addBackdrop();
 
   InterfaceJNI::BannerHide();
 
@@ -110,6 +126,7 @@ bool Certificate::init() {
   showWholePicture(photoSprite, photo ? photo.get() : TextureCache::getInstance().addImage(kPhotoPlaceholder));
 
   addMenuItem();
+  addDateRibbon();
 
   // Intro: from nothing to window size in 1 s, spinning; both start when the scene shows.
   backgroundSprite->setScale(0.0f, 0.0f);
@@ -117,6 +134,41 @@ bool Certificate::init() {
   backgroundSprite->runAction(Spawn::create({ScaleTo::create(1.0f, winSize.width / 1024, winSize.height / 768)}));
   scheduleOnce([this](float) { onmnuEmail(); }, 1.0f, "onmnuEmail");
   return true;
+}
+
+void Certificate::addBackdrop() {
+  backdropSprite = Sprite::create(kBackdropPicture);
+  Size picture = backdropSprite->getContentSize();
+  if (picture.width > 0 && picture.height > 0)
+    backdropSprite->setScale(winSize.width / picture.width, winSize.height / picture.height);
+  backdropSprite->setPosition(winSize.width / 2, winSize.height / 2);
+  addChild(backdropSprite, -1);
+}
+
+void Certificate::addDateRibbon() {
+  // On the background, above the frame and the photo (and the menu's z, so that the
+  // background's first three children stay frame, photo and menu); it spins with them.
+  dateRibbonSprite = Sprite::create(kRibbonPicture);
+  Vec2 frame = frameSprite->getPosition();
+  dateRibbonSprite->setPosition(frame.x, frame.y + (270 * 1.1f - 30) * scaleY);
+  dateRibbonSprite->setScale(scaleMin);
+  backgroundSprite->addChild(dateRibbonSprite, 11);
+
+  dateShown = app::localDateDigits(std::time(nullptr));
+  float width = 0;
+  for (char c : dateShown) width += glyphAdvance(c);
+  Size ribbon = dateRibbonSprite->getContentSize();
+  float x = ribbon.width / 2 - width / 2;
+  for (char c : dateShown) {
+    size_t cell = std::string(kDateGlyphs).find(c);
+    if (cell == std::string::npos) continue;
+    Sprite* glyph = Sprite::create(kDigitsPicture);
+    if (glyph->getContentSize().width <= 0) break;  // no glyph picture: a plain ribbon
+    glyph->setTextureRect(Rect(cell * kGlyphCell.width, 0, kGlyphCell.width, kGlyphCell.height));
+    glyph->setPosition(x + glyphAdvance(c) / 2, ribbon.height / 2 + 2);
+    dateRibbonSprite->addChild(glyph, 0);
+    x += glyphAdvance(c);
+  }
 }
 
 void Certificate::onTouchesBegan(const std::vector<Touch*>& touches, Event*) {

@@ -47,16 +47,27 @@ class Certificate : public GameLayer {
 
   // Tests: whether the frame shows the captured photo (false: the placeholder).
   bool isShowingPhoto() const { return showingPhoto; }
+  // Tests: the date the ribbon shows, as text.
+  const std::string& getDateShown() const { return dateShown; }
 
  protected:
   void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
 
  private:
+  void addBackdrop();
+  void addDateRibbon();
+
   engine::Sprite* backgroundSprite = nullptr;
   float savedBackgroundScaleX = 0.0f;
   float savedBackgroundScaleY = 0.0f;
   engine::Sprite* frameSprite = nullptr;
   engine::Sprite* photoSprite = nullptr;
+  // Under everything, soft and opaque: what the intro's spinning card grows over.
+  engine::Sprite* backdropSprite = nullptr;
+  // Across the top of the frame: the day's date drawn on a ribbon, so the saved
+  // certificate says when it was made.
+  engine::Sprite* dateRibbonSprite = nullptr;
+  std::string dateShown;
   engine::MenuItemImage* facebookButton = nullptr;
   engine::MenuItemImage* saveButton = nullptr;
   engine::MenuItemImage* emailButton = nullptr;

@@ -187,24 +187,16 @@ void Certificate::onmnuEmail() {
 }
 
 void Certificate::addMenuItem() {
-  struct ButtonRow {
-    MenuItemImage* Certificate::*field;
-    const char* picture;  // normal and selected
-    void (Certificate::*action)(Ref*);
-    float designX;
+  const float y = deviceCheck == 5 ? 75 : 60;
+  const ButtonRow<Certificate> buttons[] = {
+      {&facebookButton, "L_BT_FB-ipad.png", &Certificate::tryPostOnFB, {55, y}},
+      {&saveButton, "L_BT_Camera-ipad.png", &Certificate::onmnuSave, {230, y}},
+      {&emailButton, "L_BT_Email-ipad.png", &Certificate::trySendAnEmailShare, {410, y}},
+      {&homeButton, "L_BT_Home-ipad.png", &Certificate::onmnuPlay, {590, y}},
+      {&moreGamesButton, "L_BT_Free_Game-ipad.png", &Certificate::onmnuMoreGame, {770, y}},
+      {&twitterButton, "L_BT_Twitter-ipad.png", &Certificate::trySendATweet, {950, y}},
   };
-  const ButtonRow buttons[] = {
-      {&Certificate::facebookButton, "L_BT_FB-ipad.png", &Certificate::tryPostOnFB, 55},
-      {&Certificate::saveButton, "L_BT_Camera-ipad.png", &Certificate::onmnuSave, 230},
-      {&Certificate::emailButton, "L_BT_Email-ipad.png", &Certificate::trySendAnEmailShare, 410},
-      {&Certificate::homeButton, "L_BT_Home-ipad.png", &Certificate::onmnuPlay, 590},
-      {&Certificate::moreGamesButton, "L_BT_Free_Game-ipad.png", &Certificate::onmnuMoreGame, 770},
-      {&Certificate::twitterButton, "L_BT_Twitter-ipad.png", &Certificate::trySendATweet, 950},
-  };
-  const float designY = deviceCheck == 5 ? 75 : 60;
-  for (const ButtonRow& row : buttons)
-    this->*row.field = makeButton(row.picture, row.action, Vec2(row.designX, designY));
-
+  makeButtons<Certificate>(buttons);
   // The menu's order differs from the row's left-to-right order.
   buttonMenu = Menu::create({homeButton, moreGamesButton, saveButton, facebookButton, twitterButton, emailButton});
   buttonMenu->setPosition(0, 0);

@@ -23,6 +23,7 @@
 class Certificate : public GameLayer {
  public:
   static Certificate* create() { return createGameLayer<Certificate>(); }
+  static constexpr SceneId kScene = SceneId::Certificate;
   bool init() override;
 
   // Same result as the common one, worked out from winSize at each call.

@@ -23,6 +23,7 @@
 class Lose : public GameLayer {
  public:
   static Lose* create() { return createGameLayer<Lose>(); }
+  static constexpr SceneId kScene = SceneId::Lose;
   bool init() override;
 
   void OnBack(engine::Ref* sender) override;
@@ -33,10 +34,6 @@ class Lose : public GameLayer {
 
   // Tests: a capture of this visit has been written to the capture file.
   bool isPhotoWritten() const { return photoWritten; }
-
- protected:
-  void onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
-  void onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
 
  private:
   engine::MenuItemImage* cameraButton = nullptr;

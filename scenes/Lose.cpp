@@ -3,6 +3,7 @@
 #include "app/InterfaceJNI.h"
 #include "app/SceneManager.h"
 #include "engine/Log.h"
+#include "engine/MessageBox.h"
 #include "engine/RenderTexture.h"
 #include "scenes/Certificate.h"
 
@@ -82,11 +83,15 @@ void Lose::ImageGenerate1() {
 }
 
 void Lose::OnNext_Click() {
-  // Only a photo that reached the disk goes to the host, which keeps every photo.
-  if (photoWritten)
-    InterfaceJNI::TakeCamera();
-  else
+  // Only a photo that reached the disk goes to the host; until the host confirms its
+  // copy, one stays in the game's own folder (the certificate's save overwrites the
+  // capture file). A photo that could not be taken is said so, briefly.
+  if (photoWritten) {
+    app::handOverCapture({});
+  } else {
     log("Lose: no photo was written; the host is not asked to keep one");
+    showMessageBox("Photo not taken", "");
+  }
   // The day goes on either way; the certificate shows its placeholder for a lost photo
   // rather than an older one left on disk.
   Certificate::setNextPhotoMissing(!photoWritten);

@@ -6,6 +6,7 @@
 #include "app/GameApplication.h"
 #include "app/InterfaceJNI.h"
 #include "app/LocalDate.h"
+#include "app/PhotoHandOff.h"
 #include "app/SceneManager.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -34,6 +35,8 @@ float glyphAdvance(char c) { return (c >= '0' && c <= '9') ? 28.0f : 18.0f; }
 bool nextPhotoMissing = false;
 
 constexpr const char* kPhotoPlaceholder = "photo-missing.png";
+constexpr const char* kSavedMessage = "Photo saved SuccessFull";
+constexpr const char* kNotSavedMessage = "Photo not saved";
 
 // The capture file decoded into a texture of its own (not cached: its name never
 // changes but its content does). Null, with the reason logged, when there is no
@@ -184,24 +187,16 @@ void Certificate::onmnuEmail() {
 }
 
 void Certificate::addMenuItem() {
-  struct ButtonRow {
-    MenuItemImage* Certificate::*field;
-    const char* picture;  // normal and selected
-    void (Certificate::*action)(Ref*);
-    float designX;
+  const float y = deviceCheck == 5 ? 75 : 60;
+  const ButtonRow<Certificate> buttons[] = {
+      {&facebookButton, "L_BT_FB-ipad.png", &Certificate::tryPostOnFB, {55, y}},
+      {&saveButton, "L_BT_Camera-ipad.png", &Certificate::onmnuSave, {230, y}},
+      {&emailButton, "L_BT_Email-ipad.png", &Certificate::trySendAnEmailShare, {410, y}},
+      {&homeButton, "L_BT_Home-ipad.png", &Certificate::onmnuPlay, {590, y}},
+      {&moreGamesButton, "L_BT_Free_Game-ipad.png", &Certificate::onmnuMoreGame, {770, y}},
+      {&twitterButton, "L_BT_Twitter-ipad.png", &Certificate::trySendATweet, {950, y}},
   };
-  const ButtonRow buttons[] = {
-      {&Certificate::facebookButton, "L_BT_FB-ipad.png", &Certificate::tryPostOnFB, 55},
-      {&Certificate::saveButton, "L_BT_Camera-ipad.png", &Certificate::onmnuSave, 230},
-      {&Certificate::emailButton, "L_BT_Email-ipad.png", &Certificate::trySendAnEmailShare, 410},
-      {&Certificate::homeButton, "L_BT_Home-ipad.png", &Certificate::onmnuPlay, 590},
-      {&Certificate::moreGamesButton, "L_BT_Free_Game-ipad.png", &Certificate::onmnuMoreGame, 770},
-      {&Certificate::twitterButton, "L_BT_Twitter-ipad.png", &Certificate::trySendATweet, 950},
-  };
-  const float designY = deviceCheck == 5 ? 75 : 60;
-  for (const ButtonRow& row : buttons)
-    this->*row.field = makeButton(row.picture, row.action, Vec2(row.designX, designY));
-
+  makeButtons<Certificate>(buttons);
   // The menu's order differs from the row's left-to-right order.
   buttonMenu = Menu::create({homeButton, moreGamesButton, saveButton, facebookButton, twitterButton, emailButton});
   buttonMenu->setPosition(0, 0);
@@ -262,13 +257,19 @@ void Certificate::ImageGenerate1() {
   });
 }
 
+// Only a picture that reached the disk is handed over, and "saved" only follows the
+// host's confirmation of its copy; otherwise the parent reads the short failure line.
+// The buttons come back with the message (for a host that answers later, not before).
 void Certificate::MoveFile11() {
-  buttonMenu->setVisible(true);
-  // Only a picture that reached the disk is handed over and announced.
   if (!certificateSaved) {
-    log("Certificate: nothing was saved; no photo for the host and no message");
+    log("Certificate: nothing was saved; no picture for the host");
+    buttonMenu->setVisible(true);
+    showMessageBox(kNotSavedMessage, "");
     return;
   }
-  InterfaceJNI::TakeCamera();
-  showMessageBox("Photo saved SuccessFull", "");
+  RefPtr<Certificate> self(this);
+  app::handOverCapture([self](bool kept) {
+    self->buttonMenu->setVisible(true);
+    showMessageBox(kept ? kSavedMessage : kNotSavedMessage, "");
+  });
 }

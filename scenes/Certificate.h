@@ -11,9 +11,11 @@
 // window size in 1 s while spinning 90° every 0.1 s; onmnuEmail ends it 1 s after the
 // scene is shown, unrotated, back at the background's own scale.
 // Save draws the certificate without its buttons into the capture file (overwriting the
-// photo, which the host already keeps); MoveFile11, 0.1 s later, shows the buttons again
-// and — only when the file was written — hands it to the host and confirms with the
-// message box. Design points on the 1024 × 768 canvas. Main thread only.
+// photo, which the host keeps, or else a copy in the game's "photos" folder does);
+// MoveFile11, 0.1 s later, hands the file to the host (app::handOverCapture) and, with
+// the buttons back, says "Photo saved SuccessFull" only once the host confirmed its
+// copy, else "Photo not saved" (also when the certificate could not be written).
+// Design points on the 1024 × 768 canvas. Main thread only.
 #pragma once
 
 #include "app/GameLayer.h"
@@ -21,6 +23,7 @@
 class Certificate : public GameLayer {
  public:
   static Certificate* create() { return createGameLayer<Certificate>(); }
+  static constexpr SceneId kScene = SceneId::Certificate;
   bool init() override;
 
   // Same result as the common one, worked out from winSize at each call.

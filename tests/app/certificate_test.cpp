@@ -231,10 +231,13 @@ TEST_F(CertificateTest, SavingHidesTheButtonsUntilTheSaveIsConfirmedOnce) {
   play("tap 55 60\nwait 0.1");
   EXPECT_TRUE(menu->isVisible());
   EXPECT_EQ(captureSteps(trace), (std::vector<std::string>{"Camera.mp3", "capture", "TakeCamera", "message"}));
+  // Without a host nobody confirms a copy: the short failure line instead of "saved",
+  // and the certificate stays in the game's own folder.
   auto messages = events("message");
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0]["text"], "Photo saved SuccessFull");
+  EXPECT_EQ(messages[0]["text"], "Photo not saved");
   EXPECT_EQ(messages[0]["title"], "");
+  EXPECT_EQ(readBytes(writable / "photos" / "TwinDay-1.png"), readBytes(capturePath()));
   // TakeCamera 0.1 s after the press, together with the box.
   EXPECT_NEAR(double(events("host")[0]["t"]) - double(events("touch")[1]["t"]), 0.1, 1e-9);
 
@@ -284,10 +287,12 @@ TEST_F(CertificateTest, ASaveThatFailsClaimsNothing) {
     engine::FileUtils::getInstance().setWriteFailureForTesting(row.diskFull);
     clearTrace();
     play("tap @L_BT_Camera-ipad.png\nwait 0.3");
-    EXPECT_EQ(captureSteps(trace), (std::vector<std::string>{"Camera.mp3", "capture failed"}));
-    EXPECT_TRUE(events("message").empty());
+    // The parent is told, briefly; nothing says "saved" and nothing goes to the host.
+    EXPECT_EQ(captureSteps(trace), (std::vector<std::string>{"Camera.mp3", "capture failed", "message"}));
+    ASSERT_EQ(events("message").size(), 1u);
+    EXPECT_EQ(events("message")[0]["text"], "Photo not saved");
     auto lines = logLines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "Certificate: nothing was saved; no photo for the host and no message"),
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Certificate: nothing was saved; no picture for the host"),
               lines.end());
     EXPECT_TRUE(background()->getChildren()[2]->isVisible());  // the row comes back all the same
     EXPECT_EQ(readBytes(capturePath()), photo);                // the photo stays whole

@@ -5,12 +5,15 @@
 // whole-day test does: the scenes in the order of the day, the photo and the saved
 // certificate written at the canvas size, the JavaScript host asked to keep each right
 // after it was written — and here also that it kept both in the browser, byte for byte —
-// and the confirmation after the save. Then the settings survive a reload.
+// and the confirmation after the save; and the desktop's headless launcher, playing the
+// same script, gives the same frames. Then the settings survive a reload.
 //
 //   node whole-day.test.mjs [BUILD_WEB_DIR]     (default: ../../build-web)
 // Screenshots: docs/screenshots/web/<size>/. Exit status 0 when every check passed.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import http from 'node:http';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -81,9 +84,20 @@ async function sendTouch(cdp, wanted) {
   });
 }
 
+// A page whose main thread no longer answers (the browser's frames stopped, or the
+// renderer hangs) fails the day with this message instead of hanging the run.
+const NOT_ANSWERING = 'the page stopped answering';
+function withinSeconds(seconds, promise) {
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`${NOT_ANSWERING} for ${seconds} s`)), seconds * 1000);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
 // The next thing the script waits for, after the frame `after`.
 function nextWanted(page, after) {
-  return page.evaluate((after) => new Promise((resolve) => {
+  return withinSeconds(150, page.evaluate((after) => new Promise((resolve) => {
     const since = performance.now();
     const poll = () => {
       const w = TwinDayPage.wanted();
@@ -98,7 +112,7 @@ function nextWanted(page, after) {
       }
     };
     poll();
-  }), after);
+  }), after));
 }
 
 async function playDay(page, cdp, shots) {
@@ -130,12 +144,36 @@ function pngSize(bytes) {
   return { width: b.readUInt32BE(16), height: b.readUInt32BE(20), colourType: b[25] };
 }
 
+// ---- The same day on the desktop ---------------------------------------------------
+// The desktop's headless launcher plays the same script at the same size; the browser
+// must give the same frames: scene switches, effects, music, host calls, captures and
+// touches, each at the same frame. Skipped (with a line) when there is no desktop build.
+const desktop = process.env.TWINDAY_DESKTOP || path.join(root, 'build/twinday');
+function desktopDay(size) {
+  if (!fs.existsSync(desktop)) return null;
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'twinday-web-test-'));
+  try {
+    fs.writeFileSync(path.join(dir, 'day.script'), dayScript);
+    execFileSync(desktop, ['--headless', '--no-host', '--size', `${size.width}x${size.height}`,
+      '--writable-dir', dir, '--script', 'day.script', '--trace', 'day.jsonl'], { cwd: dir, stdio: 'ignore' });
+    return fs.readFileSync(path.join(dir, 'day.jsonl'), 'utf8').trim().split('\n').map((l) => JSON.parse(l));
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+function frames(trace) {
+  const shown = { scene: (e) => e.name, effect: (e) => e.file, 'effects-stopped': () => '', music: (e) => `${e.op} ${e.file}`,
+    host: (e) => e.method, capture: (e) => `${e.width}x${e.height} ${e.ok}`, touch: (e) => e.phase };
+  return trace.filter((e) => e.kind in shown).map((e) => `${e.frame} ${e.kind} ${shown[e.kind](e)}`);
+}
+
 // ---- One size ----------------------------------------------------------------------
 async function dayAt(browser, base, size) {
   const context = await browser.newContext({ viewport: { width: size.width, height: size.height }, hasTouch: true });
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('crash', () => console.log(`  ${size.name}: the page crashed`));
   page.on('dialog', (d) => d.accept());  // the game's "Photo saved" box
   const cdp = await context.newCDPSession(page);
   const shots = path.join(shotsDir, size.name);
@@ -143,7 +181,7 @@ async function dayAt(browser, base, size) {
 
   const started = Date.now();
   console.log(`  ${size.name}: opening the page`);
-  await page.goto(`${base}/?script=web-day.script&trace=1&touches=page`);
+  await withinSeconds(150, page.goto(`${base}/?script=web-day.script&trace=1&touches=page`));
   const touches = await playDay(page, cdp, shots);
   // The host keeps the photos asynchronously: wait for its two answers.
   await page.waitForFunction(() => TwinDayPage.trace().filter((e) => e.kind === 'host-did' &&
@@ -194,6 +232,10 @@ async function dayAt(browser, base, size) {
   for (const p of photos) assert.deepEqual(pngSize(p.bytes), { width: size.width, height: size.height, colourType: 6 });
   assert.notDeepEqual(photos[0].bytes, photos[1].bytes);
   assert.deepEqual(photos[1].bytes, capture);
+
+  const onDesktop = desktopDay(size);
+  if (onDesktop) assert.deepEqual(frames(trace), frames(onDesktop), 'the same frames as the desktop');
+  else console.log(`  ${size.name}: no desktop build at ${desktop}; not compared with the desktop`);
 
   // Settings survive a reload: the first run was written, and the menu comes back.
   await page.goto(`${base}/?trace=1`);
@@ -252,7 +294,13 @@ try {
   // TWINDAY_WEB_SIZE=568x320 plays one size only (while working on it).
   for (const size of SIZES.filter((s) => !process.env.TWINDAY_WEB_SIZE || s.name === process.env.TWINDAY_WEB_SIZE)) {
     try {
-      const result = await withBrowser((browser) => dayAt(browser, base, size));
+      // A renderer that dies or stops drawing on a loaded machine (the page is closed, or
+      // stops answering): that size is played once more in a new browser, said so.
+      const result = await withBrowser((browser) => dayAt(browser, base, size)).catch((e) => {
+        if (!/has been closed|crashed/.test(String(e)) && !String(e).includes(NOT_ANSWERING)) throw e;
+        console.log(`  ${size.name}: ${String(e).split("\n")[0]}; once more in a new browser`);
+        return withBrowser((browser) => dayAt(browser, base, size));
+      });
       console.log(`ok ${size.name}: the whole day, ${result.touches} touches through the browser, ` +
           `${result.seconds.toFixed(1)} s; first menu frame ${result.firstMenuFrameMs} ms after opening the page`);
     } catch (e) {

@@ -30,8 +30,10 @@ install_missing() {
   fi
 }
 
+# TWINDAY_CMAKE_ARGS: extra configure options (CI passes -DTWINDAY_WERROR=ON).
 build() {
-  cmake --preset default >/dev/null
+  # shellcheck disable=SC2086  # a list of options, split on purpose
+  cmake --preset default ${TWINDAY_CMAKE_ARGS:-} >/dev/null
   cmake --build --preset default -j "$(nproc)"
 }
 

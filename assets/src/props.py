@@ -449,6 +449,8 @@ def paper_napkin(doc, frame):
 
 
 def milk_bottle(doc, who):
+    """Drawn left of the picture's centre line: turned a quarter to drink, the picture's
+    left side is its bottom, and the teat then meets the mouth rather than the cheek."""
     cap = PINK_DEEP if who == "girl" else BLUE_DEEP
     glass = doc.lin([(0, "#ffffff", 0.95), (1, "#e8f1fa", 0.95)], 0, 0, 1, 0)
     doc.add(path("M20 26 Q20 6 28 4 Q36 6 36 26 Z", fill="#ffe2b8", sw=3),
@@ -458,6 +460,7 @@ def milk_bottle(doc, who):
             path("M12 58 L44 58", stroke="#e9e2cf", sw=2),
             path("M40 48 L46 48 M40 64 L46 64 M40 80 L46 80", stroke=cap, sw=2.5),
             path("M18 46 L18 96", stroke=WHITE, sw=4, opacity=0.9))
+    doc.body = ['<g transform="translate(-4 0)">'] + doc.body + ["</g>"]
 
 
 def food_bowl(doc, who):

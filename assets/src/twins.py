@@ -265,7 +265,7 @@ def eat_mess(doc, who, milk, scale=1.0):
         for dx, ln in ((-16, 16), (-4, 24), (12, 14), (22, 20)):
             p.append(path("M%s %s l0 %s" % (mx + dx, my - 4, ln), stroke=edge, sw=7))
             p.append(path("M%s %s l0 %s" % (mx + dx, my - 4, ln), stroke=col, sw=5))
-        p.append(circle(mx - 34, my - 22, 6, col, stroke=edge, sw=2))
+        p.append(circle(mx - 32, my + 12, 6, col, stroke=edge, sw=2))      # on the chin, clear of the eyes
         p.append(circle(mx + 30, my + 18, 5, col, stroke=edge, sw=2))
     else:
         col, edge = "#ffb561", "#d98a3a"

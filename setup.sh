@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev
   openjdk-17-jdk-headless
   python3 librsvg2-bin imagemagick sox libsox-fmt-mp3 lame libmpg123-0 fonts-comfortaa
+  xvfb openbox xdotool x11-utils libx11-dev
 )
 
 install_missing() {

@@ -34,6 +34,7 @@
 #include "engine/SceneRunner.h"
 #include "engine/Trace.h"
 #include "host/JavaHost.h"
+#include "host/KioskWindow.h"
 #include "host/Options.h"
 
 namespace {
@@ -91,10 +92,12 @@ bool displayOpens() {
 // pumps the window's events and steps the runner; the desktop paces it in real time.
 class FrameLoop {
  public:
-  explicit FrameLoop(app::GameSession& session) : session_(session) {}
+  // `kiosk`: the window to hold over its display (null outside kiosk mode).
+  FrameLoop(app::GameSession& session, host::KioskWindow* kiosk) : session_(session), kiosk_(kiosk) {}
 
   bool operator()() {
     if (!session_.stepFrame()) return false;
+    if (kiosk_) kiosk_->hold();
     engine::Renderer* view = session_.view();
     if (view && !view->isHeadless()) pace(engine::SceneRunner::getInstance().getAnimationInterval());
     return true;
@@ -109,6 +112,7 @@ class FrameLoop {
     if (next_ > now) std::this_thread::sleep_until(next_);
   }
   app::GameSession& session_;
+  host::KioskWindow* kiosk_;
   std::chrono::steady_clock::time_point next_{};
 };
 
@@ -330,7 +334,9 @@ int run(const host::Options& options) {
   Launch launch;
   if (int status = configure(options, session, launch)) return status;
   if (int status = open(launch, session)) return status;
-  FrameLoop frame(session);
+  std::unique_ptr<host::KioskWindow> kiosk;
+  if (launch.kiosk && session.view()) kiosk = std::make_unique<host::KioskWindow>(session.view()->getWindow());
+  FrameLoop frame(session, kiosk.get());
   int status = play(launch, frame);
   tearDown(launch, session);
   return status;

@@ -56,6 +56,8 @@ Vec2 GameLayer::touchLocation(const std::vector<Touch*>& touches) const {
   return convertToNodeSpace(gl);
 }
 
+bool GameLayer::touched(const Node* node) const { return node->getBoundingBox().containsPoint(touchPoint); }
+
 void GameLayer::storeTouchPoint(const std::vector<Touch*>& touches) {
   Vec2 gl = SceneRunner::getInstance().convertToGL(touches.front()->getLocationInView());
   log("X=%f ,Y=%f", gl.x, gl.y);
@@ -87,6 +89,15 @@ void GameLayer::addBackNext(Vec2 backDesign, Vec2 nextDesign, std::vector<MenuIt
   std::vector<MenuItemImage*> items = {backButton, nextButton};
   items.insert(items.end(), extra.begin(), extra.end());
   addButtonMenu(items, 0);
+}
+
+void GameLayer::OnBack(Ref*) {
+  if (const NavigationRow* row = navigationOf(sceneId)) leave(row->back);
+}
+
+void GameLayer::OnNext(Ref*) {
+  const NavigationRow* row = navigationOf(sceneId);
+  if (row && row->next) leave(*row->next);
 }
 
 Sprite* GameLayer::addBackground(const std::string& picture) {
@@ -125,4 +136,22 @@ Action* makePulse(float first, float second) {
 
 void pulseIfIdle(Node* node, float first, float second) {
   if (node->getNumberOfRunningActions() == 0) node->runAction(makePulse(first, second));
+}
+
+Action* runFrameAnimation(Node* node, const std::vector<std::string>& frames, float delay, const char* cacheName,
+                          int plays) {
+  Animation* animation = Animation::createWithFiles(frames, delay);
+  AnimationCache::getInstance().addAnimation(animation, cacheName);
+  Action* action = nullptr;
+  if (plays == kPlayForever) {
+    action = RepeatForever::create(Animate::create(animation));
+  } else if (plays == 1) {
+    action = Animate::create(animation);
+  } else {
+    std::vector<Action*> run;
+    for (int i = 0; i < plays; ++i) run.push_back(Animate::create(animation));
+    action = Sequence::create(run);
+  }
+  node->runAction(action);
+  return action;
 }

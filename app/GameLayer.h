@@ -1,5 +1,7 @@
 // GameLayer — what every scene of the day shares: the factory, the scale factors,
-// design-point placement, the touch wiring, Back/Next buttons, the click, pulses.
+// design-point placement, layout and button tables, the touch wiring, the touch test,
+// Back/Next buttons (their targets are rows of app/Navigation.h), the click, pulses,
+// frame animations.
 //
 // Design canvas: 1024 × 768 points, origin bottom-left. GetPosition() maps a design
 // point to the window per axis (x × scaleX, y × scaleY). scaleX = width / 1024,
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Navigation.h"
 #include "engine/Action.h"
 #include "engine/Input.h"
 #include "engine/Menu.h"
@@ -57,13 +60,16 @@ class GameLayer : public engine::Layer {
   void storeTouchPoint(const std::vector<engine::Touch*>& touches);
   // The first touch converted to this layer's space.
   engine::Vec2 touchLocation(const std::vector<engine::Touch*>& touches) const;
+  // Whether touchPoint lies in the node's bounding box (hidden or not, edges included).
+  bool touched(const engine::Node* node) const;
 
   // Back and Next image buttons at design points, scaled by scaleMin, in one button
   // menu at (0, 0), z-order 0. Extra buttons go into the same menu after them.
   void addBackNext(engine::Vec2 backDesign, engine::Vec2 nextDesign,
                    std::vector<engine::MenuItemImage*> extra = {});
-  virtual void OnBack(engine::Ref* sender) {}
-  virtual void OnNext(engine::Ref* sender) {}
+  // Leave as the scene's row of the navigation table says (nothing without a row).
+  virtual void OnBack(engine::Ref* sender);
+  virtual void OnNext(engine::Ref* sender);
 
   // A button whose normal and selected picture are the same file; with a design point,
   // also placed there and scaled by scaleMin.
@@ -102,6 +108,23 @@ class GameLayer : public engine::Layer {
   // Creates the rows in table order (among equal z-orders, later rows draw on top).
   void addSprites(std::span<const SpriteRow> rows);
 
+  // One row of a button table: the scene's field, picture (normal and selected), the
+  // handler, design point; scaled by scaleMin.
+  template <typename Scene>
+  struct ButtonRow {
+    engine::MenuItemImage** field;
+    const char* picture;
+    void (Scene::*handler)(engine::Ref*);
+    engine::Vec2 design;
+  };
+  // Makes the rows' buttons; returns them in table order (for a button menu).
+  template <typename Scene>
+  std::vector<engine::MenuItemImage*> makeButtons(std::span<const ButtonRow<Scene>> rows) {
+    std::vector<engine::MenuItemImage*> buttons;
+    for (const ButtonRow<Scene>& row : rows) buttons.push_back(*row.field = makeButton(row.picture, row.handler, row.design));
+    return buttons;
+  }
+
   engine::Size winSize;
   float scaleX = 0.0f;
   float scaleY = 0.0f;
@@ -111,6 +134,11 @@ class GameLayer : public engine::Layer {
   engine::Menu* buttonMenu = nullptr;
   engine::MenuItemImage* backButton = nullptr;
   engine::MenuItemImage* nextButton = nullptr;
+
+ private:
+  template <typename T>
+  friend T* createGameLayer();
+  SceneId sceneId = SceneId::MainMenu;  // set by the factory from T::kScene
 };
 
 // The common factory: value-initialise, init(), hand back auto-released, or null
@@ -118,6 +146,7 @@ class GameLayer : public engine::Layer {
 template <typename T>
 T* createGameLayer() {
   T* layer = new T();
+  layer->sceneId = T::kScene;
   if (!layer->init()) {
     delete layer;
     return nullptr;
@@ -135,3 +164,10 @@ void stopEffects();
 engine::Action* makePulse(float first, float second);
 // Starts the pulse on a node only when it has no action running (keeps hints bounded).
 void pulseIfIdle(engine::Node* node, float first, float second);
+
+// A frame animation: the pictures, `delay` seconds each, cached under `cacheName` (an
+// entry of that name is replaced; nothing in the game reads the cache back) and run on
+// `node` `plays` times in a row, or forever. Returns the action started.
+inline constexpr int kPlayForever = 0;
+engine::Action* runFrameAnimation(engine::Node* node, const std::vector<std::string>& frames, float delay,
+                                  const char* cacheName, int plays);

@@ -1,7 +1,7 @@
 #include "app/HintArrow.h"
 
+#include "app/GameLayer.h"
 #include "engine/Action.h"
-#include "engine/Animation.h"
 
 using namespace engine;
 
@@ -14,9 +14,7 @@ void bob(Sprite* arrow, Vec2 offset) {
 }  // namespace
 
 void runHintArrow(Sprite* arrow, Vec2 offset) {
-  Animation* flicker = Animation::createWithFiles({"Arrow_1_1-ipad.png", "Arrow_1_2-ipad.png"}, 0.2f);
-  AnimationCache::getInstance().addAnimation(flicker, "animation1");
-  arrow->runAction(RepeatForever::create(Animate::create(flicker)));
+  runFrameAnimation(arrow, {"Arrow_1_1-ipad.png", "Arrow_1_2-ipad.png"}, 0.2f, "animation1", kPlayForever);
   bob(arrow, offset);
 }
 

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "app/HostAnswer.h"
 #include "engine/JavaVM.h"
 #include "engine/Log.h"
 #include "engine/Trace.h"
@@ -165,7 +166,11 @@ void InterfaceJNI::MoreGame3() { callHost(kMoreGame3); }
 void InterfaceJNI::MoreGame4() { callHost(kMoreGame4); }
 void InterfaceJNI::MoreGame() { callHost(kMoreGame); }
 void InterfaceJNI::BannerHide() { callHost(kBannerHide); }
-void InterfaceJNI::TakeCamera() { callHost(kTakeCamera); }
+// The host answers during the call (its answer() native) or not at all.
+void InterfaceJNI::TakeCamera() {
+  callHost(kTakeCamera);
+  app::endHostCall("TakeCamera");
+}
 void InterfaceJNI::PostOnFaceBook() { callHost(kPostOnFaceBook); }
 void InterfaceJNI::PostOnTwitter() { callHost(kPostOnTwitter); }
 void InterfaceJNI::PostOnEmail() { callHost(kPostOnEmail); }

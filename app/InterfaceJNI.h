@@ -4,7 +4,9 @@
 // services (advertisements, the banner, more-games pages, posts, storing the photo).
 // Each operation calls the static "()V" method of the same name on the class named by
 // AppActivityClassName and is fire-and-forget: nothing comes back and no failure
-// reaches the caller.
+// reaches the caller. The one exception is TakeCamera, whose outcome matters to the
+// parent: a caller waiting through app::awaitHostAnswer (HostAnswer.h) hears the host's
+// answer, given during the call, or "not done" once the call returns without one.
 //
 // Protocol, per call (nothing is cached between calls): fetch the VM, fetch or attach
 // the thread's environment, look up the class, look up the method, call it, and

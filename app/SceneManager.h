@@ -35,7 +35,6 @@ class SceneManager {
   static void OnLose();
   static void OnCertificate();
   static void go(engine::Layer* layer);
-
- private:
+  // The On… operation of a scene by its id (the navigation table names scenes so).
   static void show(SceneId scene);
 };

@@ -1,4 +1,5 @@
-// JavaHost — loading libjvm, creating the VM, binding the host's report() native.
+// JavaHost — loading libjvm, creating the VM, binding the host's report() and answer()
+// natives.
 //
 // libjvm is opened with dlopen rather than linked, so that a machine without the JDK
 // still runs the game (without a host) instead of failing to start.
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/HostAnswer.h"
 #include "engine/JavaVM.h"
 #include "engine/Log.h"
 #include "engine/Trace.h"
@@ -110,6 +112,11 @@ void JNICALL report(JNIEnv* env, jclass, jstring method, jstring detail) {
   engine::log("host did %s: %s", name.c_str(), what.c_str());
 }
 
+// The host's answer about a request the game waits for (HostAnswer.h).
+void JNICALL answer(JNIEnv* env, jclass, jstring method, jboolean done) {
+  app::hostAnswered(javaString(env, method), done == JNI_TRUE);
+}
+
 enum class Binding { bound, noClass, noNative };
 
 // Binds report() on one class and logs when it cannot.
@@ -130,6 +137,15 @@ Binding bindReport(JNIEnv* env, const std::string& className) {
     engine::log("Java host: %s declares no native report(String, String); its reports go to stderr",
                 className.c_str());
     result = Binding::noNative;
+  }
+  // Optional: a class without it leaves the game's waits unanswered ("not done").
+  static const JNINativeMethod answers[] = {
+      {const_cast<char*>("answer"), const_cast<char*>("(Ljava/lang/String;Z)V"), reinterpret_cast<void*>(&answer)},
+  };
+  if (env->RegisterNatives(hostClass, answers, 1) != JNI_OK) {
+    env->ExceptionClear();
+    engine::log("Java host: %s declares no native answer(String, boolean); its photo copies count as unconfirmed",
+                className.c_str());
   }
   env->DeleteLocalRef(hostClass);
   return result;

@@ -3,8 +3,9 @@
 // What it is for: giving the game's bridge (InterfaceJNI) a real host to call. It loads
 // OpenJDK's libjvm, creates the one VM of the process with our classes on its class
 // path, binds the host's native report() method (each call becomes a `host-did`
-// {method, detail} trace event and a "host did <method>: <detail>" log line) and hands
-// the VM to engine::setJavaVM(). It is not for running arbitrary Java.
+// {method, detail} trace event and a "host did <method>: <detail>" log line) and its
+// native answer() (the outcome of a request the game waits for, to app::hostAnswered)
+// and hands the VM to engine::setJavaVM(). It is not for running arbitrary Java.
 //
 // API, for the launcher:
 //   host::JavaHostDef def;              // defaults: the classes built with the game

@@ -1,7 +1,12 @@
 #include "scenes/Certificate.h"
 
+#include <ctime>
+#include <string>
+
 #include "app/GameApplication.h"
 #include "app/InterfaceJNI.h"
+#include "app/LocalDate.h"
+#include "app/PhotoHandOff.h"
 #include "app/SceneManager.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -15,10 +20,23 @@ using namespace engine;
 
 namespace {
 
+// The certificate's keepsake pictures: its backdrop, the date ribbon and the date's glyphs.
+constexpr const char* kBackdropPicture = "Certificate_Backdrop-ipad.jpg";
+constexpr const char* kRibbonPicture = "Certificate_Ribbon-ipad.png";
+constexpr const char* kDigitsPicture = "Date_Digits-ipad.png";
+// The glyphs of the digits picture, left to right, each in a cell of this size.
+constexpr const char* kDateGlyphs = "0123456789./-";
+constexpr Size kGlyphCell{36, 52};
+
+// Digits take their whole cell; separators sit closer.
+float glyphAdvance(char c) { return (c >= '0' && c <= '9') ? 28.0f : 18.0f; }
+
 // Set by the photo scene around the one switch that builds the next certificate.
 bool nextPhotoMissing = false;
 
 constexpr const char* kPhotoPlaceholder = "photo-missing.png";
+constexpr const char* kSavedMessage = "Photo saved SuccessFull";
+constexpr const char* kNotSavedMessage = "Photo not saved";
 
 // The capture file decoded into a texture of its own (not cached: its name never
 // changes but its content does). Null, with the reason logged, when there is no
@@ -70,6 +88,7 @@ bool Certificate::init() {
   backgroundSprite = Sprite::create("Pg_8_BG_1_1-ipad.jpg");
   backgroundSprite->setPosition(winSize.width / 2, winSize.height / 2);
   addChild(backgroundSprite, 0);
+  addBackdrop();
 
   InterfaceJNI::BannerHide();
 
@@ -107,6 +126,7 @@ bool Certificate::init() {
   showWholePicture(photoSprite, photo ? photo.get() : TextureCache::getInstance().addImage(kPhotoPlaceholder));
 
   addMenuItem();
+  addDateRibbon();
 
   // Intro: from nothing to window size in 1 s, spinning; both start when the scene shows.
   backgroundSprite->setScale(0.0f, 0.0f);
@@ -114,6 +134,41 @@ bool Certificate::init() {
   backgroundSprite->runAction(Spawn::create({ScaleTo::create(1.0f, winSize.width / 1024, winSize.height / 768)}));
   scheduleOnce([this](float) { onmnuEmail(); }, 1.0f, "onmnuEmail");
   return true;
+}
+
+void Certificate::addBackdrop() {
+  backdropSprite = Sprite::create(kBackdropPicture);
+  Size picture = backdropSprite->getContentSize();
+  if (picture.width > 0 && picture.height > 0)
+    backdropSprite->setScale(winSize.width / picture.width, winSize.height / picture.height);
+  backdropSprite->setPosition(winSize.width / 2, winSize.height / 2);
+  addChild(backdropSprite, -1);
+}
+
+void Certificate::addDateRibbon() {
+  // On the background, above the frame and the photo (and the menu's z, so that the
+  // background's first three children stay frame, photo and menu); it spins with them.
+  dateRibbonSprite = Sprite::create(kRibbonPicture);
+  Vec2 frame = frameSprite->getPosition();
+  dateRibbonSprite->setPosition(frame.x, frame.y + (270 * 1.1f - 30) * scaleY);
+  dateRibbonSprite->setScale(scaleMin);
+  backgroundSprite->addChild(dateRibbonSprite, 11);
+
+  dateShown = app::localDateDigits(std::time(nullptr));
+  float width = 0;
+  for (char c : dateShown) width += glyphAdvance(c);
+  Size ribbon = dateRibbonSprite->getContentSize();
+  float x = ribbon.width / 2 - width / 2;
+  for (char c : dateShown) {
+    size_t cell = std::string(kDateGlyphs).find(c);
+    if (cell == std::string::npos) continue;
+    Sprite* glyph = Sprite::create(kDigitsPicture);
+    if (glyph->getContentSize().width <= 0) break;  // no glyph picture: a plain ribbon
+    glyph->setTextureRect(Rect(cell * kGlyphCell.width, 0, kGlyphCell.width, kGlyphCell.height));
+    glyph->setPosition(x + glyphAdvance(c) / 2, ribbon.height / 2 + 2);
+    dateRibbonSprite->addChild(glyph, 0);
+    x += glyphAdvance(c);
+  }
 }
 
 void Certificate::onTouchesBegan(const std::vector<Touch*>& touches, Event*) {
@@ -132,24 +187,16 @@ void Certificate::onmnuEmail() {
 }
 
 void Certificate::addMenuItem() {
-  struct ButtonRow {
-    MenuItemImage* Certificate::*field;
-    const char* picture;  // normal and selected
-    void (Certificate::*action)(Ref*);
-    float designX;
+  const float y = deviceCheck == 5 ? 75 : 60;
+  const ButtonRow<Certificate> buttons[] = {
+      {&facebookButton, "L_BT_FB-ipad.png", &Certificate::tryPostOnFB, {55, y}},
+      {&saveButton, "L_BT_Camera-ipad.png", &Certificate::onmnuSave, {230, y}},
+      {&emailButton, "L_BT_Email-ipad.png", &Certificate::trySendAnEmailShare, {410, y}},
+      {&homeButton, "L_BT_Home-ipad.png", &Certificate::onmnuPlay, {590, y}},
+      {&moreGamesButton, "L_BT_Free_Game-ipad.png", &Certificate::onmnuMoreGame, {770, y}},
+      {&twitterButton, "L_BT_Twitter-ipad.png", &Certificate::trySendATweet, {950, y}},
   };
-  const ButtonRow buttons[] = {
-      {&Certificate::facebookButton, "L_BT_FB-ipad.png", &Certificate::tryPostOnFB, 55},
-      {&Certificate::saveButton, "L_BT_Camera-ipad.png", &Certificate::onmnuSave, 230},
-      {&Certificate::emailButton, "L_BT_Email-ipad.png", &Certificate::trySendAnEmailShare, 410},
-      {&Certificate::homeButton, "L_BT_Home-ipad.png", &Certificate::onmnuPlay, 590},
-      {&Certificate::moreGamesButton, "L_BT_Free_Game-ipad.png", &Certificate::onmnuMoreGame, 770},
-      {&Certificate::twitterButton, "L_BT_Twitter-ipad.png", &Certificate::trySendATweet, 950},
-  };
-  const float designY = deviceCheck == 5 ? 75 : 60;
-  for (const ButtonRow& row : buttons)
-    this->*row.field = makeButton(row.picture, row.action, Vec2(row.designX, designY));
-
+  makeButtons<Certificate>(buttons);
   // The menu's order differs from the row's left-to-right order.
   buttonMenu = Menu::create({homeButton, moreGamesButton, saveButton, facebookButton, twitterButton, emailButton});
   buttonMenu->setPosition(0, 0);
@@ -210,13 +257,19 @@ void Certificate::ImageGenerate1() {
   });
 }
 
+// Only a picture that reached the disk is handed over, and "saved" only follows the
+// host's confirmation of its copy; otherwise the parent reads the short failure line.
+// The buttons come back with the message (for a host that answers later, not before).
 void Certificate::MoveFile11() {
-  buttonMenu->setVisible(true);
-  // Only a picture that reached the disk is handed over and announced.
   if (!certificateSaved) {
-    log("Certificate: nothing was saved; no photo for the host and no message");
+    log("Certificate: nothing was saved; no picture for the host");
+    buttonMenu->setVisible(true);
+    showMessageBox(kNotSavedMessage, "");
     return;
   }
-  InterfaceJNI::TakeCamera();
-  showMessageBox("Photo saved SuccessFull", "");
+  RefPtr<Certificate> self(this);
+  app::handOverCapture([self](bool kept) {
+    self->buttonMenu->setVisible(true);
+    showMessageBox(kept ? kSavedMessage : kNotSavedMessage, "");
+  });
 }

@@ -11,9 +11,11 @@
 // window size in 1 s while spinning 90° every 0.1 s; onmnuEmail ends it 1 s after the
 // scene is shown, unrotated, back at the background's own scale.
 // Save draws the certificate without its buttons into the capture file (overwriting the
-// photo, which the host already keeps); MoveFile11, 0.1 s later, shows the buttons again
-// and — only when the file was written — hands it to the host and confirms with the
-// message box. Design points on the 1024 × 768 canvas. Main thread only.
+// photo, which the host keeps, or else a copy in the game's "photos" folder does);
+// MoveFile11, 0.1 s later, hands the file to the host (app::handOverCapture) and, with
+// the buttons back, says "Photo saved SuccessFull" only once the host confirmed its
+// copy, else "Photo not saved" (also when the certificate could not be written).
+// Design points on the 1024 × 768 canvas. Main thread only.
 #pragma once
 
 #include "app/GameLayer.h"
@@ -21,6 +23,7 @@
 class Certificate : public GameLayer {
  public:
   static Certificate* create() { return createGameLayer<Certificate>(); }
+  static constexpr SceneId kScene = SceneId::Certificate;
   bool init() override;
 
   // Same result as the common one, worked out from winSize at each call.
@@ -45,16 +48,27 @@ class Certificate : public GameLayer {
 
   // Tests: whether the frame shows the captured photo (false: the placeholder).
   bool isShowingPhoto() const { return showingPhoto; }
+  // Tests: the date the ribbon shows, as text.
+  const std::string& getDateShown() const { return dateShown; }
 
  protected:
   void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
 
  private:
+  void addBackdrop();
+  void addDateRibbon();
+
   engine::Sprite* backgroundSprite = nullptr;
   float savedBackgroundScaleX = 0.0f;
   float savedBackgroundScaleY = 0.0f;
   engine::Sprite* frameSprite = nullptr;
   engine::Sprite* photoSprite = nullptr;
+  // Under everything, soft and opaque: what the intro's spinning card grows over.
+  engine::Sprite* backdropSprite = nullptr;
+  // Across the top of the frame: the day's date drawn on a ribbon, so the saved
+  // certificate says when it was made.
+  engine::Sprite* dateRibbonSprite = nullptr;
+  std::string dateShown;
   engine::MenuItemImage* facebookButton = nullptr;
   engine::MenuItemImage* saveButton = nullptr;
   engine::MenuItemImage* emailButton = nullptr;

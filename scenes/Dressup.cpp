@@ -1,12 +1,8 @@
 #include "scenes/Dressup.h"
 
-#include "app/InterfaceJNI.h"
-#include "app/SceneManager.h"
-
 using namespace engine;
 
 namespace {
-
 
 // Where the old diapers land and the stars burst: over the dustbin.
 constexpr Vec2 kDustbinMouth(85, 190);
@@ -80,16 +76,11 @@ void Dressup::onTouchesBegan(const std::vector<Touch*>& touches, Event*) {
   TouchOnSprite();
 }
 
-void Dressup::onTouchesMoved(const std::vector<Touch*>& touches, Event*) {
-  (void)touchLocation(touches);  // nothing follows a finger here
-}
-
 // The Next pulse starts at a touch end, not at the press of the fifth category. It is
 // not stopped first, so every later touch end adds one more; that stays harmless, as
 // every pulse scales between the same two sizes (the button never grows past them) and
 // all of them end with the scene.
-void Dressup::onTouchesEnded(const std::vector<Touch*>& touches, Event*) {
-  (void)touchLocation(touches);
+void Dressup::onTouchesEnded(const std::vector<Touch*>&, Event*) {
   if (icon1Chosen && icon4Chosen && icon5Chosen && icon3Chosen && icon2Chosen)
     nextButton->runAction(makePulse(float(scaleMin * 0.9), scaleMin));
 }
@@ -118,8 +109,6 @@ void Dressup::TouchOnSprite() {
   if (touched(iconButton3) && dressStage == 1) toggleCategory(girlPantsAltSprite, boyShoesSprite, icon3Chosen);
   if (touched(iconButton2) && dressStage == 1) toggleCategory(girlShoesSprite, boyShoesAltSprite, icon2Chosen);
 }
-
-bool Dressup::touched(Sprite* sprite) const { return sprite->getBoundingBox().containsPoint(touchPoint); }
 
 // Stopping first ends the pulse and any earlier flight: a second tap in stage 0 starts
 // the 2-s flight again from wherever the diaper is.
@@ -170,20 +159,4 @@ void Dressup::LoadParticleEffect() {
   boySprite->setTexture("Pg_4_Charter_2_1-ipad.png");
 
   starEffect->runAction(Sequence::create({DelayTime::create(1.0f), RemoveSelf::create(true)}));
-}
-
-// ── buttons ──────────────────────────────────────────────────────────────────────
-
-// The interstitial is asked for before the click here (unlike the other scenes).
-void Dressup::OnBack(Ref*) {
-  InterfaceJNI::IntertialCall();
-  stopEffects();
-  playClick();
-  SceneManager::OnBath();
-}
-
-void Dressup::OnNext(Ref*) {
-  stopEffects();
-  playClick();
-  SceneManager::OnEat();
 }

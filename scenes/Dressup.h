@@ -17,18 +17,16 @@
 class Dressup : public GameLayer {
  public:
   static Dressup* create() { return createGameLayer<Dressup>(); }
+  static constexpr SceneId kScene = SceneId::Dressup;
   ~Dressup() override = default;
   bool init() override;
 
-  void OnBack(engine::Ref* sender) override;
-  void OnNext(engine::Ref* sender) override;
 
   // Read-only view for tests.
   int getDressStage() const { return dressStage; }
 
  protected:
   void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
-  void onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
   void onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
 
  private:
@@ -38,7 +36,6 @@ class Dressup : public GameLayer {
   void LoadParticleEffect();
 
   // Behaviour pieces of TouchOnSprite.
-  bool touched(engine::Sprite* sprite) const;
   void takeOffDiaper(engine::Sprite* diaper, engine::Sprite* twin, const char* diaperOffPicture, bool& diaperOff);
   void toggleCategory(engine::Sprite* girlItem, engine::Sprite* boyItem, bool& chosen);
   void showCategory(engine::Sprite* girlItem, engine::Sprite* boyItem, bool& chosen);

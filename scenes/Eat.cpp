@@ -1,14 +1,17 @@
 #include "scenes/Eat.h"
 
-#include "app/InterfaceJNI.h"
-#include "app/SceneManager.h"
-#include "engine/Animation.h"
+// Index
+//   layout .... init, AddItems
+//   touches ... presses (TouchOnSprite), drags (one per item), releases, the drop and wipe
+//               pieces
+//   timers .... RemoveSpoon, TouchEnable1, RemoveBottle
+// Back and Next are rows of the navigation table (app/Navigation.cpp).
+
 #include "engine/Log.h"
 
 using namespace engine;
 
 namespace {
-
 
 // Where the hidden mouth targets sit between drags.
 constexpr Vec2 kGirlMouth(135, 396);
@@ -27,29 +30,38 @@ constexpr Vec2 kBoyBottleAtMouth(916, 421);
 
 bool Eat::init() {
   if (!initCommon()) return false;
+  girl.picture = "Pink_Hair_Charter_1_1-ipad.png";
+  girl.eatingPicture = "Pink_Hair_Charter_1_2-ipad.png";
+  girl.fullSpoonPicture = "Spoon_1_2-ipad.png";
+  girl.emptySpoonPicture = "Spoon_1_1-ipad.png";
+  boy.picture = "Blue_Hair_Charter_2_1-ipad.png";
+  boy.eatingPicture = "Blue_Hair_Charter_2_2-ipad.png";
+  boy.fullSpoonPicture = "Spoon_2_1-ipad.png";
+  boy.emptySpoonPicture = "Spoon_2_2-ipad.png";
   backgroundSprite = addBackground("Pg_5_BG_1_1-ipad.jpg");
   addBackNext(Vec2(125, 625), Vec2(855, 625));
 
   // The girl's mess pictures are drawn at twice the size and shown at half scale.
   const float half = 0.5f * scaleMin;
+  const float centre = float(scaleMin * 0.9);
   const SpriteRow room[] = {
-      {&girlSprite, "Pink_Hair_Charter_1_1-ipad.png", {145, 360}, scaleMin, scaleMin, 2, true},
-      {&girlSpoonMessSprite, "Pink_Hair_Charter_1_3-ipad.png", {145, 360}, half, half, 2, false},
-      {&girlMilkMessSprite, "Pink_Hair_Charter_1_4-ipad.png", {145, 360}, half, half, 2, false},
-      {&boySprite, "Blue_Hair_Charter_2_1-ipad.png", {855, 370}, scaleMin, scaleMin, 2, true},
-      {&boySpoonMessSprite, "Blue_Hair_Charter_2_3-ipad.png", {855, 370}, scaleMin, scaleMin, 2, false},
-      {&boyMilkMessSprite, "Blue_Hair_Charter_2_4-ipad.png", {855, 370}, scaleMin, scaleMin, 2, false},
-      {&centrePictureSprite, "Pg_C_Baby_1_1-ipad.png", {500, 400}, float(scaleMin * 0.9), float(scaleMin * 0.9), 0, true},
+      {&girl.sprite, girl.picture, {145, 360}, scaleMin, scaleMin, 2, true},
+      {&girl.spoonMess, "Pink_Hair_Charter_1_3-ipad.png", {145, 360}, half, half, 2, false},
+      {&girl.milkMess, "Pink_Hair_Charter_1_4-ipad.png", {145, 360}, half, half, 2, false},
+      {&boy.sprite, boy.picture, {855, 370}, scaleMin, scaleMin, 2, true},
+      {&boy.spoonMess, "Blue_Hair_Charter_2_3-ipad.png", {855, 370}, scaleMin, scaleMin, 2, false},
+      {&boy.milkMess, "Blue_Hair_Charter_2_4-ipad.png", {855, 370}, scaleMin, scaleMin, 2, false},
+      {&centrePictureSprite, "Pg_C_Baby_1_1-ipad.png", {500, 400}, centre, centre, 0, true},
       {&tableSprite, "Pg_5_Table_5_1-ipad.png", {500, 175}, scaleX, scaleY, 0, true},
-      {&girlChairSprite, "Pink_Chair_1_1-ipad.png", {150, 255}, scaleX, scaleY, 0, true},
-      {&boyChairSprite, "Blue_Chair_1_1-ipad.png", {850, 250}, scaleX, scaleY, 0, true},
-      {&girlChairFrontSprite, "Pink_Chair_2_1-ipad.png", {150, 255}, scaleX, scaleY, 3, true},
-      {&boyChairFrontSprite, "Blue_Chair_2_1-ipad.png", {850, 250}, scaleX, scaleY, 3, true},
+      {&girl.chair, "Pink_Chair_1_1-ipad.png", {150, 255}, scaleX, scaleY, 0, true},
+      {&boy.chair, "Blue_Chair_1_1-ipad.png", {850, 250}, scaleX, scaleY, 0, true},
+      {&girl.chairFront, "Pink_Chair_2_1-ipad.png", {150, 255}, scaleX, scaleY, 3, true},
+      {&boy.chairFront, "Blue_Chair_2_1-ipad.png", {850, 250}, scaleX, scaleY, 3, true},
   };
   addSprites(room);
 
   AddItems();
-  feedStep = 0;
+  feedStep = FeedStep::girlNapkin;
   return true;
 }
 
@@ -57,139 +69,114 @@ bool Eat::init() {
 // napkin (3), and the spoons (5) draw above everything.
 void Eat::AddItems() {
   const SpriteRow items[] = {
-      {&girlNapkinSprite, "Napkin_1_2-ipad.png", {172, 290}, scaleMin, scaleMin, 3, true},
-      {&boyNapkinSprite, "Napkin_2_2-ipad.png", {825, 305}, scaleMin, scaleMin, 3, true},
+      {&girl.napkin, "Napkin_1_2-ipad.png", {172, 290}, scaleMin, scaleMin, 3, true},
+      {&boy.napkin, "Napkin_2_2-ipad.png", {825, 305}, scaleMin, scaleMin, 3, true},
       {&napkinBoxSprite, "Box_1_1-ipad.png", {520, 355}, scaleMin, scaleMin, 3, true},
       {&paperNapkinSprite, "Paper_Napkin_1_1-ipad.png", {520, 355}, scaleMin, scaleMin, 3, false},
-      {&girlBottleSprite, "Milk_Bottle_1_1-ipad.png", {370, 350}, scaleMin, scaleMin, 3, true},
-      {&boyBottleSprite, "Milk_Bottle_1_2-ipad.png", {650, 350}, scaleMin, scaleMin, 3, true},
-      {&girlBowlSprite, "Eating_Bowl_1_1-ipad.png", {380, 290}, scaleMin, scaleMin, 4, true},
-      {&boyBowlSprite, "Eating_Bowl_2_1-ipad.png", {590, 280}, scaleMin, scaleMin, 4, true},
-      {&girlSpoonSprite, "Spoon_1_2-ipad.png", {345, 320}, scaleMin, scaleMin, 5, true},
-      {&boySpoonSprite, "Spoon_2_1-ipad.png", {621, 310}, scaleMin, scaleMin, 5, true},
-      {&girlMouthTarget, "50_50.png", kGirlMouth, scaleMin, scaleMin, 3, false},
-      {&boyMouthTarget, "50_50.png", kBoyMouth, scaleMin, scaleMin, 3, false},
+      {&girl.bottle, "Milk_Bottle_1_1-ipad.png", {370, 350}, scaleMin, scaleMin, 3, true},
+      {&boy.bottle, "Milk_Bottle_1_2-ipad.png", {650, 350}, scaleMin, scaleMin, 3, true},
+      {&girl.bowl, "Eating_Bowl_1_1-ipad.png", {380, 290}, scaleMin, scaleMin, 4, true},
+      {&boy.bowl, "Eating_Bowl_2_1-ipad.png", {590, 280}, scaleMin, scaleMin, 4, true},
+      {&girl.spoon, girl.fullSpoonPicture, {345, 320}, scaleMin, scaleMin, 5, true},
+      {&boy.spoon, boy.fullSpoonPicture, {621, 310}, scaleMin, scaleMin, 5, true},
+      {&girl.mouthTarget, "50_50.png", kGirlMouth, scaleMin, scaleMin, 3, false},
+      {&boy.mouthTarget, "50_50.png", kBoyMouth, scaleMin, scaleMin, 3, false},
   };
   addSprites(items);
 
-  pulse(girlNapkinSprite);
-  girlSpoonHome = girlSpoonSprite->getPosition();
-  boySpoonHome = boySpoonSprite->getPosition();
-  girlBottleHome = girlBottleSprite->getPosition();
-  boyBottleHome = boyBottleSprite->getPosition();
+  pulse(girl.napkin);
+  for (Twin* twin : {&girl, &boy}) {
+    twin->spoonHome = twin->spoon->getPosition();
+    twin->bottleHome = twin->bottle->getPosition();
+  }
 }
 
 // ── touches ──────────────────────────────────────────────────────────────────────
 
 void Eat::onTouchesBegan(const std::vector<Touch*>& touches, Event*) {
   storeTouchPoint(touches);
-  girlLaughedThisTouch = boyLaughedThisTouch = false;
+  girl.laughedThisTouch = boy.laughedThisTouch = false;
   TouchOnSprite();
 }
 
 // Eight independent tests on the same touchPoint, in this order; no else between them.
 // Only the current step's item reacts. The napkin taps make no sound.
 void Eat::TouchOnSprite() {
-  if (touched(girlNapkinSprite) && feedStep == 0) {
-    girlNapkinSprite->stopAllActions();
-    girlNapkinSprite->setTexture("Napkin_1_1-ipad.png");
-    pulse(boyNapkinSprite);
-    feedStep = 1;
-  }
-  if (touched(boyNapkinSprite) && feedStep == 1) {
-    boyNapkinSprite->stopAllActions();
-    boyNapkinSprite->setTexture("Napkin_2_1-ipad.png");
-    pulse(girlSpoonSprite);
-    feedStep = 2;
-  }
-  if (touched(girlSpoonSprite) && feedStep == 2) dragItem = 1;
-  if (touched(boySpoonSprite) && feedStep == 3) dragItem = 2;
+  if (touched(girl.napkin) && feedStep == FeedStep::girlNapkin)
+    putOnNapkin(girl.napkin, "Napkin_1_1-ipad.png", boy.napkin, FeedStep::boyNapkin);
+  if (touched(boy.napkin) && feedStep == FeedStep::boyNapkin)
+    putOnNapkin(boy.napkin, "Napkin_2_1-ipad.png", girl.spoon, FeedStep::girlSpoon);
+  if (touched(girl.spoon) && feedStep == FeedStep::girlSpoon) dragItem = FeedItem::girlSpoon;
+  if (touched(boy.spoon) && feedStep == FeedStep::boySpoon) dragItem = FeedItem::boySpoon;
   // At the first wipe the hidden paper napkin, wherever it was left, picks up too.
-  if ((touched(napkinBoxSprite) || touched(paperNapkinSprite)) && feedStep == 4) dragItem = 3;
-  if (touched(girlBottleSprite) && feedStep == 5) dragItem = 4;
-  if (touched(boyBottleSprite) && feedStep == 6) dragItem = 5;
-  if (touched(napkinBoxSprite) && feedStep == 7) dragItem = 6;
+  if ((touched(napkinBoxSprite) || touched(paperNapkinSprite)) && feedStep == FeedStep::firstWipe)
+    dragItem = FeedItem::firstWipe;
+  if (touched(girl.bottle) && feedStep == FeedStep::girlBottle) dragItem = FeedItem::girlBottle;
+  if (touched(boy.bottle) && feedStep == FeedStep::boyBottle) dragItem = FeedItem::boyBottle;
+  if (touched(napkinBoxSprite) && feedStep == FeedStep::secondWipe) dragItem = FeedItem::secondWipe;
+}
+
+void Eat::putOnNapkin(Sprite* napkin, const char* onPicture, Node* nextHint, FeedStep next) {
+  napkin->stopAllActions();
+  napkin->setTexture(onPicture);
+  pulse(nextHint);
+  feedStep = next;
 }
 
 // The held item follows the finger; the drop tests run at every move event.
 void Eat::onTouchesMoved(const std::vector<Touch*>& touches, Event*) {
   Vec2 p = touchLocation(touches);
   log("Move  X=%f ,Y=%f", p.x, p.y);
+  if (dragItem == FeedItem::girlSpoon && feedStep == FeedStep::girlSpoon)
+    dragSpoon(girl, p, 1.0f, kGirlSpoonAtMouth);
+  if (dragItem == FeedItem::boySpoon && feedStep == FeedStep::boySpoon) dragSpoon(boy, p, 0.25f, kBoySpoonAtMouth);
+  if (dragItem == FeedItem::firstWipe) dragWipe(p, &Twin::spoonMess, &Twin::spoonMessWiped, true);
+  if (dragItem == FeedItem::girlBottle && feedStep == FeedStep::girlBottle) dragBottle(girl, p, kGirlBottleAtMouth);
+  if (dragItem == FeedItem::boyBottle && feedStep == FeedStep::boyBottle) dragBottle(boy, p, kBoyBottleAtMouth);
+  // At the boy's mouth a wipe still running from the girl's face is not stopped: it
+  // runs beside his; the touch end stops both.
+  if (dragItem == FeedItem::secondWipe) dragWipe(p, &Twin::milkMess, &Twin::milkMessWiped, false);
+}
 
-  if (dragItem == 1 && feedStep == 2) {
-    girlSpoonSprite->stopAllActions();
-    girlSpoonSprite->setPosition(p);
-    if (hits(girlMouthTarget, probeSquare(girlSpoonSprite, 1.0f, 0.25f)))
-      dropSpoonAtMouth(girlSpoonSprite, kGirlSpoonAtMouth, girlSpoonMessSprite, girlSprite,
-                       "Pink_Hair_Charter_1_1-ipad.png", "Pink_Hair_Charter_1_2-ipad.png");
-  }
-  if (dragItem == 2 && feedStep == 3) {
-    boySpoonSprite->stopAllActions();
-    boySpoonSprite->setPosition(p);
-    girlMouthTarget->setPosition(GetPosition(kBoyMouthForSpoon));
-    if (hits(girlMouthTarget, probeSquare(boySpoonSprite, 0.25f, 0.25f)))
-      dropSpoonAtMouth(boySpoonSprite, kBoySpoonAtMouth, boySpoonMessSprite, boySprite,
-                       "Blue_Hair_Charter_2_1-ipad.png", "Blue_Hair_Charter_2_2-ipad.png");
-  }
-  if (dragItem == 3) {
-    resetMouthTargets();
-    paperNapkinSprite->setVisible(true);
-    paperNapkinSprite->setPosition(p);
-    Rect probe = probeSquare(paperNapkinSprite, 0.5f, 0.5f);
-    if (hits(girlMouthTarget, probe)) wipeFace(girlSpoonMessSprite, girlSpoonMessWiped, girlLaughedThisTouch, true);
-    if (hits(boyMouthTarget, probe)) wipeFace(boySpoonMessSprite, boySpoonMessWiped, boyLaughedThisTouch, true);
-  }
-  if (dragItem == 4 && feedStep == 5) {
-    resetMouthTargets();
-    girlBottleSprite->stopAllActions();
-    girlBottleSprite->setPosition(p);
-    girlBottleSprite->setRotation(-90);
-    if (hits(girlMouthTarget, probeSquare(girlBottleSprite, 0.25f, 0.5f)))
-      dropBottleAtMouth(girlBottleSprite, kGirlBottleAtMouth, girlMilkMessSprite, girlSprite,
-                        "Pink_Hair_Charter_1_1-ipad.png", "Pink_Hair_Charter_1_2-ipad.png");
-  }
-  if (dragItem == 5 && feedStep == 6) {
-    resetMouthTargets();
-    boyBottleSprite->stopAllActions();
-    boyBottleSprite->setPosition(p);
-    boyBottleSprite->setRotation(-90);
-    if (hits(boyMouthTarget, probeSquare(boyBottleSprite, 0.25f, 0.5f)))
-      dropBottleAtMouth(boyBottleSprite, kBoyBottleAtMouth, boyMilkMessSprite, boySprite,
-                        "Blue_Hair_Charter_2_1-ipad.png", "Blue_Hair_Charter_2_2-ipad.png");
-  }
-  if (dragItem == 6) {
-    resetMouthTargets();
-    paperNapkinSprite->setVisible(true);
-    paperNapkinSprite->setPosition(p);
-    Rect probe = probeSquare(paperNapkinSprite, 0.5f, 0.5f);
-    if (hits(girlMouthTarget, probe)) wipeFace(girlMilkMessSprite, girlMilkMessWiped, girlLaughedThisTouch, true);
-    // At the boy's mouth a wipe still running from the girl's face is not stopped: it
-    // runs beside his; the touch end stops both.
-    if (hits(boyMouthTarget, probe)) wipeFace(boyMilkMessSprite, boyMilkMessWiped, boyLaughedThisTouch, false);
-  }
+// Both spoons are tested against the girl's mouth target: while the boy's spoon is
+// dragged it is borrowed for his mouth.
+void Eat::dragSpoon(Twin& twin, Vec2 p, float probeX, Vec2 atMouth) {
+  twin.spoon->stopAllActions();
+  twin.spoon->setPosition(p);
+  if (&twin == &boy) girl.mouthTarget->setPosition(GetPosition(kBoyMouthForSpoon));
+  if (hits(girl.mouthTarget, probeSquare(twin.spoon, probeX, 0.25f))) dropSpoonAtMouth(twin, atMouth);
+}
+
+void Eat::dragBottle(Twin& twin, Vec2 p, Vec2 atMouth) {
+  resetMouthTargets();
+  twin.bottle->stopAllActions();
+  twin.bottle->setPosition(p);
+  twin.bottle->setRotation(-90);
+  if (hits(twin.mouthTarget, probeSquare(twin.bottle, 0.25f, 0.5f))) dropBottleAtMouth(twin, atMouth);
+}
+
+void Eat::dragWipe(Vec2 p, Sprite* Twin::*mess, bool Twin::*wiped, bool stopGirlsWipeAtBoy) {
+  resetMouthTargets();
+  paperNapkinSprite->setVisible(true);
+  paperNapkinSprite->setPosition(p);
+  Rect probe = probeSquare(paperNapkinSprite, 0.5f, 0.5f);
+  if (hits(girl.mouthTarget, probe)) wipeFace(girl, girl.*mess, girl.*wiped, true);
+  if (hits(boy.mouthTarget, probe)) wipeFace(boy, boy.*mess, boy.*wiped, stopGirlsWipeAtBoy);
 }
 
 // Whatever was held goes home (or the wipe ends); dragItem is cleared at every end
 // that reaches the scene.
-void Eat::onTouchesEnded(const std::vector<Touch*>& touches, Event*) {
-  (void)touchLocation(touches);  // the end point is not needed
-
-  if (dragItem == 1 && feedStep == 2) {
-    pulse(girlSpoonSprite);
-    girlSpoonSprite->runAction(Sequence::create({MoveTo::create(1.0f, girlSpoonHome)}));
-  }
-  if (dragItem == 2 && feedStep == 3) {
-    pulse(boySpoonSprite);
-    boySpoonSprite->runAction(Sequence::create({MoveTo::create(1.0f, boySpoonHome)}));
-  }
-  if (dragItem == 3) endWipe(4, girlSpoonMessWiped && boySpoonMessWiped, girlBottleSprite);
-  if (dragItem == 4 && feedStep == 5) sendBottleHome(girlBottleSprite, girlBottleHome);
-  if (dragItem == 5 && feedStep == 6) sendBottleHome(boyBottleSprite, boyBottleHome);
-  if (dragItem == 6) endWipe(7, girlMilkMessWiped && boyMilkMessWiped, nextButton);
-  dragItem = 0;
+void Eat::onTouchesEnded(const std::vector<Touch*>&, Event*) {
+  if (dragItem == FeedItem::girlSpoon && feedStep == FeedStep::girlSpoon) sendSpoonHome(girl);
+  if (dragItem == FeedItem::boySpoon && feedStep == FeedStep::boySpoon) sendSpoonHome(boy);
+  if (dragItem == FeedItem::firstWipe)
+    endWipe(FeedStep::firstWipe, girl.spoonMessWiped && boy.spoonMessWiped, girl.bottle);
+  if (dragItem == FeedItem::girlBottle && feedStep == FeedStep::girlBottle) sendBottleHome(girl);
+  if (dragItem == FeedItem::boyBottle && feedStep == FeedStep::boyBottle) sendBottleHome(boy);
+  if (dragItem == FeedItem::secondWipe)
+    endWipe(FeedStep::secondWipe, girl.milkMessWiped && boy.milkMessWiped, nextButton);
+  dragItem = FeedItem::none;
 }
-
-bool Eat::touched(Sprite* sprite) const { return sprite->getBoundingBox().containsPoint(touchPoint); }
 
 // Starting a pulse never stops one already running on the node.
 void Eat::pulse(Node* node) { node->runAction(makePulse(float(scaleMin * 0.9), scaleMin)); }
@@ -208,36 +195,32 @@ Rect Eat::probeSquare(Sprite* item, float fx, float fy) const {
 bool Eat::hits(Sprite* target, const Rect& probe) const { return target->getBoundingBox().intersectsRect(probe); }
 
 void Eat::resetMouthTargets() {
-  girlMouthTarget->setPosition(GetPosition(kGirlMouth));
-  boyMouthTarget->setPosition(GetPosition(kBoyMouth));
+  girl.mouthTarget->setPosition(GetPosition(kGirlMouth));
+  boy.mouthTarget->setPosition(GetPosition(kBoyMouth));
 }
 
 // Built anew at each start and cached as "animation1"; nothing reads the cache back.
-void Eat::startEating(Sprite* twin, const char* firstPicture, const char* secondPicture) {
-  Animation* animation = Animation::createWithFiles({firstPicture, secondPicture}, 0.2f);
-  AnimationCache::getInstance().addAnimation(animation, "animation1");
-  twin->runAction(RepeatForever::create(Sequence::create({Animate::create(animation)})));
+void Eat::startEating(Twin& twin) {
+  runFrameAnimation(twin.sprite, {twin.picture, twin.eatingPicture}, 0.2f, "animation1", kPlayForever);
 }
 
 void Eat::startWipe() {
-  Animation* animation = Animation::createWithFiles(
-      {"Paper_Napkin_1_1-ipad.png", "Paper_Napkin_1_2-ipad.png", "Paper_Napkin_1_3-ipad.png",
-       "Paper_Napkin_1_4-ipad.png", "Paper_Napkin_1_5-ipad.png", "Paper_Napkin_1_6-ipad.png",
-       "Paper_Napkin_1_7-ipad.png"},
-      0.2f);
-  AnimationCache::getInstance().addAnimation(animation, "animation1");
-  paperNapkinSprite->runAction(RepeatForever::create(Sequence::create({Animate::create(animation)})));
+  runFrameAnimation(paperNapkinSprite,
+                    {"Paper_Napkin_1_1-ipad.png", "Paper_Napkin_1_2-ipad.png", "Paper_Napkin_1_3-ipad.png",
+                     "Paper_Napkin_1_4-ipad.png", "Paper_Napkin_1_5-ipad.png", "Paper_Napkin_1_6-ipad.png",
+                     "Paper_Napkin_1_7-ipad.png"},
+                    0.2f, "animation1", kPlayForever);
 }
 
 // A wipe hit hides that face's mess. The first hit on a face in a touch starts the laugh
 // and the wipe animation; later moves over the same face let them run: restarted at
 // every move event, the laugh never got past its quiet start and the napkin piled up
 // animations.
-void Eat::wipeFace(Sprite* mess, bool& wiped, bool& laughedThisTouch, bool stopRunningWipe) {
+void Eat::wipeFace(Twin& twin, Sprite* mess, bool& wiped, bool stopRunningWipe) {
   mess->setVisible(false);
   wiped = true;
-  if (laughedThisTouch) return;
-  laughedThisTouch = true;
+  if (twin.laughedThisTouch) return;
+  twin.laughedThisTouch = true;
   stopEffects();
   playSound("Laughing.mp3");
   if (stopRunningWipe) paperNapkinSprite->stopAllActions();
@@ -246,7 +229,7 @@ void Eat::wipeFace(Sprite* mess, bool& wiped, bool& laughedThisTouch, bool stopR
 
 // The end of a wipe drag: the napkin goes back into the box, which pulses again (on top
 // of its running pulse). Once both faces are clean: one more laugh, the next step.
-void Eat::endWipe(int wipeStep, bool bothWiped, Node* nextHint) {
+void Eat::endWipe(FeedStep wipeStep, bool bothWiped, Node* nextHint) {
   paperNapkinSprite->stopAllActions();
   if (feedStep == wipeStep) {
     paperNapkinSprite->setVisible(false);
@@ -255,106 +238,92 @@ void Eat::endWipe(int wipeStep, bool bothWiped, Node* nextHint) {
   if (bothWiped) {
     playSound("Laughing.mp3");  // over the wipe's laugh; nothing is stopped
     napkinBoxSprite->stopAllActions();
-    feedStep = wipeStep + 1;
+    feedStep = static_cast<FeedStep>(static_cast<int>(wipeStep) + 1);
     pulse(nextHint);
     paperNapkinSprite->setVisible(false);
   }
 }
 
 // The spoon snaps to the mouth and the twin eats; touches stay off until TouchEnable1.
-void Eat::dropSpoonAtMouth(Sprite* spoon, Vec2 mouthDesign, Sprite* mess, Sprite* twin,
-                           const char* firstPicture, const char* secondPicture) {
-  spoon->setPosition(GetPosition(mouthDesign));
-  mess->setVisible(true);
+void Eat::dropSpoonAtMouth(Twin& twin, Vec2 mouthDesign) {
+  twin.spoon->setPosition(GetPosition(mouthDesign));
+  twin.spoonMess->setVisible(true);
   TouchEnable(false);
   scheduleOnce([this](float) { RemoveSpoon(); }, 1.0f, "RemoveSpoon");
-  startEating(twin, firstPicture, secondPicture);
+  startEating(twin);
 }
 
 // The bottle stays turned at the mouth; touches stay off until RemoveBottle.
-void Eat::dropBottleAtMouth(Sprite* bottle, Vec2 mouthDesign, Sprite* mess, Sprite* twin,
-                            const char* firstPicture, const char* secondPicture) {
-  bottle->setPosition(GetPosition(mouthDesign));
-  startEating(twin, firstPicture, secondPicture);
+void Eat::dropBottleAtMouth(Twin& twin, Vec2 mouthDesign) {
+  twin.bottle->setPosition(GetPosition(mouthDesign));
+  startEating(twin);
   TouchEnable(false);
-  mess->setVisible(true);
+  twin.milkMess->setVisible(true);
   scheduleOnce([this](float) { RemoveBottle(); }, 2.3f, "RemoveBottle");
 }
 
+// A spoon dropped away from the mouth pulses and goes home in 1.0 s.
+void Eat::sendSpoonHome(Twin& twin) {
+  pulse(twin.spoon);
+  twin.spoon->runAction(Sequence::create({MoveTo::create(1.0f, twin.spoonHome)}));
+}
+
 // A bottle dropped away from the mouth: upright, home in 1.0 s, pulsing on the way.
-void Eat::sendBottleHome(Sprite* bottle, Vec2 home) {
-  bottle->setRotation(0);
-  bottle->runAction(MoveTo::create(1.0f, home));
-  pulse(bottle);
+void Eat::sendBottleHome(Twin& twin) {
+  twin.bottle->setRotation(0);
+  twin.bottle->runAction(MoveTo::create(1.0f, twin.bottleHome));
+  pulse(twin.bottle);
 }
 
 // ── timers ───────────────────────────────────────────────────────────────────────
 
 // 1.0 s after a spoon hit: the twin cries as the spoon, now empty, goes home.
 void Eat::RemoveSpoon() {
-  if (feedStep == 2) {
-    playSound("Crying.mp3");
-    girlSpoonSprite->setTexture("Spoon_1_1-ipad.png");
-    girlSpoonSprite->runAction(Sequence::create({MoveTo::create(1.0f, girlSpoonHome)}));
-    scheduleOnce([this](float) { TouchEnable1(); }, 1.0f, "TouchEnable1");
-  } else if (feedStep == 3) {
-    playSound("Crying.mp3");
-    boySpoonSprite->setTexture("Spoon_2_2-ipad.png");
-    boySpoonSprite->runAction(Sequence::create({MoveTo::create(1.0f, boySpoonHome)}));
-    scheduleOnce([this](float) { TouchEnable1(); }, 1.0f, "TouchEnable1");
-  }
+  if (feedStep == FeedStep::girlSpoon)
+    spoonEmptied(girl);
+  else if (feedStep == FeedStep::boySpoon)
+    spoonEmptied(boy);
+}
+
+void Eat::spoonEmptied(Twin& twin) {
+  playSound("Crying.mp3");
+  twin.spoon->setTexture(twin.emptySpoonPicture);
+  twin.spoon->runAction(Sequence::create({MoveTo::create(1.0f, twin.spoonHome)}));
+  scheduleOnce([this](float) { TouchEnable1(); }, 1.0f, "TouchEnable1");
 }
 
 // 1.0 s after RemoveSpoon: touches back, the twin stops eating (on whichever frame it
 // shows), the spoon is full again and the next hint pulses.
 void Eat::TouchEnable1() {
   TouchEnable(true);
-  if (feedStep == 2) {
-    girlSprite->stopAllActions();
-    girlSpoonSprite->setTexture("Spoon_1_2-ipad.png");
-    pulse(boySpoonSprite);
-    feedStep = 3;
-  } else if (feedStep == 3) {
-    boySprite->stopAllActions();
-    boySpoonSprite->setTexture("Spoon_2_1-ipad.png");
-    pulse(napkinBoxSprite);
-    feedStep = 4;
-  }
+  if (feedStep == FeedStep::girlSpoon)
+    spoonDone(girl, boy.spoon, FeedStep::boySpoon);
+  else if (feedStep == FeedStep::boySpoon)
+    spoonDone(boy, napkinBoxSprite, FeedStep::firstWipe);
+}
+
+void Eat::spoonDone(Twin& twin, Node* nextHint, FeedStep next) {
+  twin.sprite->stopAllActions();
+  twin.spoon->setTexture(twin.fullSpoonPicture);
+  pulse(nextHint);
+  feedStep = next;
 }
 
 // 2.3 s after a bottle hit: the twin cries and stops drinking, touches come back, the
 // bottle goes home upright and the next hint pulses at once.
 void Eat::RemoveBottle() {
-  if (feedStep == 5) {
-    playSound("Crying.mp3");
-    girlSprite->stopAllActions();
-    TouchEnable(true);
-    girlBottleSprite->setRotation(0);
-    girlBottleSprite->runAction(MoveTo::create(1.0f, girlBottleHome));
-    feedStep = 6;
-    pulse(boyBottleSprite);
-  } else if (feedStep == 6) {
-    playSound("Crying.mp3");
-    boySprite->stopAllActions();
-    TouchEnable(true);
-    boyBottleSprite->setRotation(0);
-    boyBottleSprite->runAction(MoveTo::create(1.0f, boyBottleHome));
-    feedStep = 7;
-    pulse(napkinBoxSprite);
-  }
+  if (feedStep == FeedStep::girlBottle)
+    bottleDone(girl, boy.bottle, FeedStep::boyBottle);
+  else if (feedStep == FeedStep::boyBottle)
+    bottleDone(boy, napkinBoxSprite, FeedStep::secondWipe);
 }
 
-// ── buttons ──────────────────────────────────────────────────────────────────────
-
-void Eat::OnBack(Ref*) {
-  stopEffects();
-  playClick();
-  InterfaceJNI::IntertialCall();
-  SceneManager::OnDressup();
-}
-
-void Eat::OnNext(Ref*) {
-  stopEffects();
-  playClick();
-  SceneManager::OnPlay();
+void Eat::bottleDone(Twin& twin, Node* nextHint, FeedStep next) {
+  playSound("Crying.mp3");
+  twin.sprite->stopAllActions();
+  TouchEnable(true);
+  twin.bottle->setRotation(0);
+  twin.bottle->runAction(MoveTo::create(1.0f, twin.bottleHome));
+  feedStep = next;
+  pulse(nextHint);
 }

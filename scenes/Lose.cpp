@@ -3,6 +3,7 @@
 #include "app/InterfaceJNI.h"
 #include "app/SceneManager.h"
 #include "engine/Log.h"
+#include "engine/MessageBox.h"
 #include "engine/RenderTexture.h"
 #include "scenes/Certificate.h"
 
@@ -21,21 +22,13 @@ bool Lose::init() {
   };
   addSprites(sprites);
 
-  struct ButtonRow {
-    MenuItemImage* Lose::*field;
-    const char* picture;  // normal and selected
-    void (Lose::*action)(Ref*);
-    Vec2 design;
+  const ButtonRow<Lose> buttons[] = {
+      {&backButton, "BT_Back_2_1-ipad.png", &Lose::OnBack, {125, 640}},
+      {&cameraButton, "L_BT_Camera-ipad.png", &Lose::OnNext, {945, 70}},
+      {&homeButton, "L_BT_Home-ipad.png", &Lose::OnHome, {945, 200}},
   };
-  const ButtonRow buttons[] = {
-      {&Lose::backButton, "BT_Back_2_1-ipad.png", &Lose::OnBack, {125, 640}},
-      {&Lose::cameraButton, "L_BT_Camera-ipad.png", &Lose::OnNext, {945, 70}},
-      {&Lose::homeButton, "L_BT_Home-ipad.png", &Lose::OnHome, {945, 200}},
-  };
-  for (const ButtonRow& row : buttons) this->*row.field = makeButton(row.picture, row.action, row.design);
-
   // Added last at z 0: above the background and the beds, below the twins.
-  addButtonMenu({backButton, cameraButton, homeButton}, 0);
+  addButtonMenu(makeButtons<Lose>(buttons), 0);
 
   // Each button pulses with its own pair of actions; 0.9 × scaleMin is a double product.
   cameraButton->runAction(makePulse(float(scaleMin * 0.9), scaleMin));
@@ -43,18 +36,11 @@ bool Lose::init() {
   return true;
 }
 
-// Moved and ended work out the point like began does, and ignore it.
-void Lose::onTouchesMoved(const std::vector<Touch*>& touches, Event*) { (void)touchLocation(touches); }
-void Lose::onTouchesEnded(const std::vector<Touch*>& touches, Event*) { (void)touchLocation(touches); }
-
 // Leaving drops a photo step still pending: the switch only happens on the next frame,
 // and a timer due in this frame would otherwise open the certificate over it.
-void Lose::OnBack(Ref*) {
+void Lose::OnBack(Ref* sender) {
   unschedule("OnNext_Click");
-  stopEffects();
-  playClick();
-  InterfaceJNI::IntertialCall();
-  SceneManager::OnSleep();
+  GameLayer::OnBack(sender);
 }
 
 void Lose::OnHome(Ref*) {
@@ -97,11 +83,15 @@ void Lose::ImageGenerate1() {
 }
 
 void Lose::OnNext_Click() {
-  // Only a photo that reached the disk goes to the host, which keeps every photo.
-  if (photoWritten)
-    InterfaceJNI::TakeCamera();
-  else
+  // Only a photo that reached the disk goes to the host; until the host confirms its
+  // copy, one stays in the game's own folder (the certificate's save overwrites the
+  // capture file). A photo that could not be taken is said so, briefly.
+  if (photoWritten) {
+    app::handOverCapture({});
+  } else {
     log("Lose: no photo was written; the host is not asked to keep one");
+    showMessageBox("Photo not taken", "");
+  }
   // The day goes on either way; the certificate shows its placeholder for a lost photo
   // rather than an older one left on disk.
   Certificate::setNextPhotoMissing(!photoWritten);

@@ -8,21 +8,22 @@
 // the host about the photo and opens the certificate. Back and Home still work in
 // between; leaving first drops the pending OnNext_Click with the scene.
 //
-// A capture that could not be written (no render texture, unwritable directory, full
-// disk) is logged and not handed to the host, and the certificate is told to show its
-// friendly picture instead of whatever older photo is on disk; the day still goes on
-// to the certificate, so the child is never stuck on this screen.
+// OnNext_Click hands the photo over through app::handOverCapture, which keeps a copy in
+// the game's folder until the host confirms its own. A capture that could not be
+// written (no render texture, unwritable directory, full disk) is logged, not handed to
+// the host, and told to the parent ("Photo not taken"); the certificate shows its
+// friendly picture instead of whatever older photo is on disk, and the day still goes
+// on to it, so the child is never stuck on this screen.
 // Design points on the 1024 × 768 canvas. Main thread only.
 #pragma once
 
 #include "app/GameLayer.h"
-
-// The capture file, in the writable directory; written here and by the certificate.
-inline constexpr const char* kCaptureFileName = "screeshot.png";
+#include "app/PhotoHandOff.h"  // kCaptureFileName
 
 class Lose : public GameLayer {
  public:
   static Lose* create() { return createGameLayer<Lose>(); }
+  static constexpr SceneId kScene = SceneId::Lose;
   bool init() override;
 
   void OnBack(engine::Ref* sender) override;
@@ -33,10 +34,6 @@ class Lose : public GameLayer {
 
   // Tests: a capture of this visit has been written to the capture file.
   bool isPhotoWritten() const { return photoWritten; }
-
- protected:
-  void onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
-  void onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
 
  private:
   engine::MenuItemImage* cameraButton = nullptr;

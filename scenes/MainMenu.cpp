@@ -6,7 +6,6 @@
 #include "app/GameApplication.h"
 #include "app/InterfaceJNI.h"
 #include "app/SceneManager.h"
-#include "engine/Animation.h"
 #include "engine/Audio.h"
 #include "engine/Settings.h"
 
@@ -20,12 +19,8 @@ constexpr const char* kMusic = "sound 2.mp3";
 constexpr const char* kSoundOnPicture = "BT_Sound_On_1_1-ipad.png";
 constexpr const char* kSoundOffPicture = "BT_Sound_Off_1_2-ipad.png";
 
-// A design point per layout column: the 1136 × 640 family (deviceCheck 5), the rest.
-struct Place {
-  Vec2 wide;
-  Vec2 other;
-  Vec2 pick() const { return deviceCheck == 5 ? wide : other; }
-};
+// A design point by screen class: the 1136 × 640 family (deviceCheck 5), the rest.
+Vec2 byScreen(Vec2 wide, Vec2 other) { return deviceCheck == 5 ? wide : other; }
 
 // Scales a picture down (never up) so that all of it shows in the window.
 void fitIntoWindow(Sprite* sprite, Size window) {
@@ -61,63 +56,34 @@ bool MainMenu::init() {
   addChild(backgroundSprite, 0);
 
   // The title waits off the left edge; its entrance runs below.
-  titleSprite = Sprite::create("Tittle_1_1-ipad.png");
-  titleSprite->setPosition(GetPosition(-500, 530));
-  titleSprite->setScale(scaleMin);
-  addChild(titleSprite, 10);
+  titleSprite = addSprite("Tittle_1_1-ipad.png", {-500, 530}, scaleMin, 10);
 
-  // Buttons: field, picture, handler, place. All in one menu above everything.
-  struct ButtonRow {
-    MenuItemImage** field;
-    const char* picture;
-    void (MainMenu::*handler)(Ref*);
-    Place place;
+  // Buttons, all in one menu above everything.
+  const ButtonRow<MainMenu> buttons[] = {
+      {&playButton, "BT_Play_1_1-ipad.png", &MainMenu::OnPlay, byScreen({120, 140}, {105, 120})},
+      {&soundButton, kSoundOnPicture, &MainMenu::OnSound, byScreen({971, 718}, {971, 618})},
+      {&promoButtons[0], "i1.png", &MainMenu::promoOne, {750, 630}},
+      {&promoButtons[1], "i2.png", &MainMenu::promoTwo, {900, 630}},
+      {&promoButtons[2], "i3.png", &MainMenu::promoThree, {750, 140}},
+      {&promoButtons[3], "i4.png", &MainMenu::promoFour, {900, 140}},
   };
-  const ButtonRow buttons[] = {
-      {&playButton, "BT_Play_1_1-ipad.png", &MainMenu::OnPlay, {{120, 140}, {105, 120}}},
-      {&soundButton, kSoundOnPicture, &MainMenu::OnSound, {{971, 718}, {971, 618}}},
-      {&promoButtons[0], "i1.png", &MainMenu::promoOne, {{750, 630}, {750, 630}}},
-      {&promoButtons[1], "i2.png", &MainMenu::promoTwo, {{900, 630}, {900, 630}}},
-      {&promoButtons[2], "i3.png", &MainMenu::promoThree, {{750, 140}, {750, 140}}},
-      {&promoButtons[3], "i4.png", &MainMenu::promoFour, {{900, 140}, {900, 140}}},
-  };
-  std::vector<MenuItemImage*> items;
-  for (const ButtonRow& row : buttons) {
-    *row.field = makeButton(row.picture, row.handler, row.place.pick());
-    items.push_back(*row.field);
-  }
+  std::vector<MenuItemImage*> items = makeButtons<MainMenu>(buttons);
   for (MenuItemImage* promo : promoButtons)
     promo->runAction(makePulse(float(scaleMin * 0.8), float(scaleMin * 0.9)));
   addButtonMenu(items, INT_MAX);
 
-  // Babies, in drawing order: field, picture, place; scaleMin, z-order 0.
-  struct BabyRow {
-    Sprite** field;
-    const char* picture;
-    Place place;
+  // Babies in drawing order, then the candle.
+  const SpriteRow babies[] = {
+      {&babyThreeSprite, "S_Baby_3_1-ipad.png", byScreen({435, 170}, {370, 170}), scaleMin, scaleMin, 0},
+      {&babyOneSprite, "S_Baby_1_1-ipad.png", byScreen({720, 213}, {690, 213}), scaleMin, scaleMin, 0},
+      {&babyTwoSprite, "S_Baby_2_1-ipad.png", byScreen({920, 218}, {880, 218}), scaleMin, scaleMin, 0},
+      {&candleSprite, "Candal_1_1-ipad.png", {795, 660}, scaleMin, scaleMin, 0},
   };
-  const BabyRow babies[] = {
-      {&babyThreeSprite, "S_Baby_3_1-ipad.png", {{435, 170}, {370, 170}}},
-      {&babyOneSprite, "S_Baby_1_1-ipad.png", {{720, 213}, {690, 213}}},
-      {&babyTwoSprite, "S_Baby_2_1-ipad.png", {{920, 218}, {880, 218}}},
-  };
-  for (const BabyRow& row : babies) {
-    *row.field = Sprite::create(row.picture);
-    (*row.field)->setScale(scaleMin);
-    addChild(*row.field, 0);
-    (*row.field)->setPosition(GetPosition(row.place.pick()));
-  }
-
-  candleSprite = Sprite::create("Candal_1_1-ipad.png");
-  candleSprite->setPosition(GetPosition(795, 660));
-  candleSprite->setScale(scaleMin);
-  addChild(candleSprite, 0);
-  Animation* flame = Animation::createWithFiles(
-      {"Candal_1_1-ipad.png", "Candal_1_2-ipad.png", "Candal_1_3-ipad.png", "Candal_1_4-ipad.png",
-       "Candal_1_5-ipad.png", "Candal_1_6-ipad.png"},
-      0.2f);
-  AnimationCache::getInstance().addAnimation(flame, "animation1");
-  candleSprite->runAction(RepeatForever::create(Animate::create(flame)));
+  addSprites(babies);
+  runFrameAnimation(candleSprite,
+                    {"Candal_1_1-ipad.png", "Candal_1_2-ipad.png", "Candal_1_3-ipad.png", "Candal_1_4-ipad.png",
+                     "Candal_1_5-ipad.png", "Candal_1_6-ipad.png"},
+                    0.2f, "animation1", kPlayForever);
 
   // Title entrance: slide in, then two bobs of 15 design points (2.2 s); it stays at P.
   Vec2 rest = GetPosition(240, 530);

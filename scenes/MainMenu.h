@@ -16,6 +16,7 @@
 class MainMenu : public GameLayer {
  public:
   static MainMenu* create() { return createGameLayer<MainMenu>(); }
+  static constexpr SceneId kScene = SceneId::MainMenu;
   bool init() override;
 
   void OnPlay(engine::Ref* sender);

@@ -3,10 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "app/InterfaceJNI.h"
-#include "app/SceneManager.h"
-#include "engine/Animation.h"
-
 using namespace engine;
 
 // One reaction: which twin sprite plays, how the girl's two sprites are swapped
@@ -57,19 +53,12 @@ bool Play::init() {
 
   // The twins, z 4 above the toys. girlBallSprite is a second girl, hidden until the
   // ball reaction shows her a little up and right.
-  struct Twin {
-    Sprite* Play::*field;
-    const char* picture;
-    Vec2 design;
-    bool shown;
+  const SpriteRow twins[] = {
+      {&girlSprite, "Toys_Baby_Animation_5_1-ipad.png", {250, 275}, scaleMin, scaleMin, 4, true},
+      {&girlBallSprite, "Toys_Baby_Animation_5_1-ipad.png", {320, 320}, scaleMin, scaleMin, 4, false},
+      {&boySprite, "P_Toys_Boy_Animation_3_12-ipad.png", {700, 275}, scaleMin, scaleMin, 4, true},
   };
-  static const Twin kTwins[] = {
-      {&Play::girlSprite, "Toys_Baby_Animation_5_1-ipad.png", {250, 275}, true},
-      {&Play::girlBallSprite, "Toys_Baby_Animation_5_1-ipad.png", {320, 320}, false},
-      {&Play::boySprite, "P_Toys_Boy_Animation_3_12-ipad.png", {700, 275}, true},
-  };
-  for (const Twin& twin : kTwins) this->*twin.field = addSprite(twin.picture, twin.design, scaleMin, 4, twin.shown);
-
+  addSprites(twins);
   addBackNext(Vec2(125, 640), Vec2(855, 640));
   for (int& played : toyPlayed) played = 0;
   AddItems();
@@ -78,23 +67,23 @@ bool Play::init() {
 }
 
 void Play::AddItems() {
-  // In order of creation: where toys overlap, the later one draws on top. Toy 2 is
-  // the only one not at scaleMin; factors multiply in double and narrow to float.
-  struct Toy {
-    int toy;
-    const char* picture;
-    Vec2 design;
-    double scale;  // × scaleMin
+  // In order of creation: where toys overlap, the later one draws on top. Toy k is
+  // toySprites[k - 1]. Toy 2 is the only one not at scaleMin; its factor multiplies in
+  // double and narrows to float.
+  const float car = float(scaleMin * 0.85);
+  const SpriteRow toys[] = {
+      {&toySprites[0], "Toys_1_1-ipad.png", {505, 95}, scaleMin, scaleMin, 3},
+      {&toySprites[3], "Toys_1_4-ipad.png", {350, 55}, scaleMin, scaleMin, 3},
+      {&toySprites[4], "Toys_1_5-ipad.png", {140, 70}, scaleMin, scaleMin, 3},
+      {&toySprites[9], "Toys_1_10-ipad.png", {115, 280}, scaleMin, scaleMin, 3},
+      {&toySprites[2], "Toys_1_3-ipad.png", {105, 170}, scaleMin, scaleMin, 3},
+      {&toySprites[5], "Toys_1_6-ipad.png", {698, 84}, scaleMin, scaleMin, 3},
+      {&toySprites[6], "Toys_1_7-ipad.png", {503, 298}, scaleMin, scaleMin, 3},
+      {&toySprites[8], "Toys_1_9-ipad.png", {850, 65}, scaleMin, scaleMin, 3},
+      {&toySprites[7], "Toys_1_8-ipad.png", {935, 195}, scaleMin, scaleMin, 3},
+      {&toySprites[1], "Toys_1_2-ipad.png", {838, 257}, car, car, 3},
   };
-  static const Toy kToys[] = {
-      {1, "Toys_1_1-ipad.png", {505, 95}, 1.0},   {4, "Toys_1_4-ipad.png", {350, 55}, 1.0},
-      {5, "Toys_1_5-ipad.png", {140, 70}, 1.0},   {10, "Toys_1_10-ipad.png", {115, 280}, 1.0},
-      {3, "Toys_1_3-ipad.png", {105, 170}, 1.0},  {6, "Toys_1_6-ipad.png", {698, 84}, 1.0},
-      {7, "Toys_1_7-ipad.png", {503, 298}, 1.0},  {9, "Toys_1_9-ipad.png", {850, 65}, 1.0},
-      {8, "Toys_1_8-ipad.png", {935, 195}, 1.0},  {2, "Toys_1_2-ipad.png", {838, 257}, 0.85},
-  };
-  for (const Toy& toy : kToys)
-    toySprites[toy.toy - 1] = addSprite(toy.picture, toy.design, float(scaleMin * toy.scale), 3);
+  addSprites(toys);
   schedule([this](float) { Sche_Check(); }, 1.5f, "Sche_Check");
 }
 
@@ -140,7 +129,7 @@ void Play::TouchOnSprite() {
   };
   for (const ToyTouch& test : kTests) {
     Sprite* toy = toySprites[test.toy - 1];
-    if (!toy->getBoundingBox().containsPoint(touchPoint)) continue;
+    if (!touched(toy)) continue;
     playedSinceCheck = true;
     scheduleOnce([this](float) { SmileSound(); }, kLaughDelay, "SmileSound");  // one laugh pending at most
     playSound(test.sound);
@@ -181,27 +170,5 @@ void Play::runReaction(const Reaction& reaction) {
   for (int n = 1; n <= reaction.frameCount; ++n)
     frames.push_back(reaction.framePrefix + std::to_string(n) + reaction.frameSuffix);
   if (reaction.closingFrame) frames.push_back(reaction.closingFrame);
-  Animation* animation = Animation::createWithFiles(frames, kFrameDelay);
-  AnimationCache::getInstance().addAnimation(animation, "anim2");
-
-  if (reaction.plays == 1) {
-    twin->runAction(Animate::create(animation));
-  } else {
-    std::vector<Action*> plays;
-    for (int i = 0; i < reaction.plays; ++i) plays.push_back(Animate::create(animation));
-    twin->runAction(Sequence::create(plays));
-  }
-}
-
-void Play::OnBack(Ref*) {
-  stopEffects();
-  playClick();
-  InterfaceJNI::IntertialCall();
-  SceneManager::OnEat();
-}
-
-void Play::OnNext(Ref*) {
-  stopEffects();
-  playClick();
-  SceneManager::OnSleep();
+  runFrameAnimation(twin, frames, kFrameDelay, "anim2", reaction.plays);
 }

@@ -14,10 +14,9 @@
 class Play : public GameLayer {
  public:
   static Play* create() { return createGameLayer<Play>(); }
+  static constexpr SceneId kScene = SceneId::Play;
   bool init() override;
 
-  void OnBack(engine::Ref* sender) override;
-  void OnNext(engine::Ref* sender) override;
 
   // Read-only views for tests; `toy` counts from 1 as in the design.
   engine::Sprite* getToySprite(int toy) const { return toySprites[toy - 1]; }

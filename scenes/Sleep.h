@@ -12,10 +12,8 @@
 class Sleep : public GameLayer {
  public:
   static Sleep* create() { return createGameLayer<Sleep>(); }
+  static constexpr SceneId kScene = SceneId::Sleep;
   bool init() override;
-
-  void OnBack(engine::Ref* sender) override;
-  void OnNext(engine::Ref* sender) override;
 
   // Read-only views for tests.
   int getSleepStep() const { return sleepStep; }
@@ -28,8 +26,6 @@ class Sleep : public GameLayer {
   void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
   void AddItems();
   void Arrow_Move();
-  // Creates layout rows first … last (1-based, as in the table in Sleep.cpp).
-  void addRows(int first, int last);
   // Places the arrow 70 × scaleY above a hit box and starts it.
   void pointArrowAt(engine::Sprite* hitBox);
 

@@ -215,3 +215,18 @@ def night_room(doc, photo=False):
     doc.add(r.band(0, floor_top, doc.lin([(0, "#d9c8f5"), (1, "#bba6e8")])))
     doc.add(path("M-10 %s L%s %s" % (f(r.y(floor_top)), f(doc.w + 10), f(r.y(floor_top))), stroke="#7d6bc0", sw=3))
     doc.add(ellipse(r.x(480), r.y(70), 440 * r.sx, 60 * r.sy, "#efe6ff", stroke="#a58fe0", sw=4, opacity=0.9))
+
+
+def certificate_backdrop(doc):
+    """Soft and light under the certificate: a warm pastel glow with faint stars and
+    hearts, so the spinning card of the intro grows over something of ours."""
+    doc.add(rect(0, 0, doc.w, doc.h, doc.lin([(0, "#fde9f3"), (0.55, "#f1e6fb"), (1, "#e4e9fb")]), sw=0),
+            ellipse(doc.w / 2, doc.h / 2, doc.w * 0.55, doc.h * 0.5,
+                    doc.rad([(0, WHITE, 0.85), (1, WHITE, 0)], cx=0.5, cy=0.5, r=0.5), sw=0))
+    for i in range(26):
+        x = (i * 211) % 980 + 22
+        y = (i * 137) % 720 + 24
+        if i % 3 == 0:
+            doc.add(heart(x, y, 8 + (i % 4) * 2, "#ffd0e4", stroke="#f3b3cf", sw=1.5, opacity=0.8))
+        else:
+            doc.add(soft_star(doc, x, y, 6 + (i % 5) * 2, fill="#fff3c4", sw=1.2))

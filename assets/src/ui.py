@@ -268,3 +268,39 @@ def star_texture(doc):
     doc.add(circle(c, c, c - 2, doc.rad([(0, WHITE, 0.6), (1, WHITE, 0)], cx=0.5, cy=0.5, r=0.5), sw=0))
     doc.add(path("M" + " L".join("%s %s" % (f(x), f(y)) for x, y in star_points(c, c, c - 4, (c - 4) * 0.45)) + " Z",
                  fill=WHITE, sw=0, stroke_linejoin="round"))
+
+
+# The glyphs the certificate writes the date with, left to right in cells of
+# DATE_CELL points: the ten digits, then ".", "/" and "-".
+DATE_GLYPHS = "0123456789./-"
+DATE_CELL = (36, 52)
+
+
+def date_digits(doc):
+    font = "Comfortaa, Quicksand, 'Comic Neue', sans-serif"
+    w, h = DATE_CELL
+    for i, ch in enumerate(DATE_GLYPHS):
+        x = i * w + w / 2.0
+        base = ('<text x="%s" y="41" font-family="%s" font-weight="bold" font-size="40" text-anchor="middle" '
+                '%%s>%s</text>') % (f(x), font, ch)
+        doc.add(base % ('fill="none" stroke="%s" stroke-width="7" stroke-linejoin="round"' % WHITE),
+                base % 'fill="%s"' % "#b0466f")
+
+
+def date_ribbon(doc):
+    """A pink ribbon with folded tails and a gold rosette at each end; the middle is
+    left plain for the date the game writes on it."""
+    w, h = doc.w, doc.h
+    ribbon = doc.lin([(0, "#ffd6e7"), (0.5, "#ffb3d1"), (1, "#f68fb9")])
+    tail = "#e77aa8"
+    doc.add(path("M6 28 L64 24 L64 84 L6 88 L24 58 Z", fill=tail, sw=3.5),                            # left tail
+            path("M%s 28 L%s 24 L%s 84 L%s 88 L%s 58 Z" % (w - 6, w - 64, w - 64, w - 6, w - 24), fill=tail, sw=3.5),
+            path("M50 14 Q%s 4 %s 14 L%s 76 Q%s 66 50 76 Z" % (w / 2, w - 50, w - 50, w / 2), fill=ribbon, sw=4),
+            path("M62 24 Q%s 15 %s 24" % (w / 2, w - 62), stroke=WHITE, sw=3, opacity=0.7),
+            path("M62 66 Q%s 57 %s 66" % (w / 2, w - 62), stroke="#fff0f6", sw=2, opacity=0.8,
+                 stroke_dasharray="6 6"))
+    for cx in (44, w - 44):
+        pts = star_points(cx, 45, 30, 24, n=12)
+        doc.add(path("M" + " L".join("%s %s" % (f(x), f(y)) for x, y in pts) + " Z", fill=GOLD, sw=3),
+                circle(cx, 45, 17, doc.lin([(0, "#fff6c0"), (1, GOLD_DEEP)]), sw=3),
+                soft_star(doc, cx, 45, 9, fill=WHITE, sw=1.5))

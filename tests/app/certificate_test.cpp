@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "app/GameApplication.h"
+#include "app/LocalDate.h"
 #include "app/SceneManager.h"
 #include "engine/Png.h"
 #include "GameFixture.h"
@@ -56,7 +57,8 @@ class CertificateTest : public GameFixture {
     play("wait " + std::to_string(wait));
     return scene<Certificate>();
   }
-  Node* background() { return scene<Certificate>()->getChildren().front(); }
+  // The layer's children: the backdrop (z -1), then the background with everything on it.
+  Node* background() { return scene<Certificate>()->getChildren().back(); }
   Node* photo() {
     for (Node* child : background()->getChildren())
       if (child->getPictureName() == "screeshot.png" || child->getPictureName() == "photo-missing.png") return child;
@@ -78,8 +80,15 @@ TEST_P(CertificateAtSize, LaysOutFramePhotoAndButtonsOnTheBackground) {
   engine::RefPtr<Certificate> certificate(Certificate::create());  // looked at before it runs
   ASSERT_TRUE(certificate);
 
-  ASSERT_EQ(certificate->getChildrenCount(), 1u);
-  auto* bg = dynamic_cast<engine::Sprite*>(certificate->getChildren().front());
+  ASSERT_EQ(certificate->getChildrenCount(), 2u);
+  auto* backdrop = dynamic_cast<engine::Sprite*>(certificate->getChildren().front());
+  ASSERT_NE(backdrop, nullptr);
+  EXPECT_EQ(backdrop->getPictureName(), "Certificate_Backdrop-ipad.jpg");
+  EXPECT_EQ(backdrop->getLocalZOrder(), -1);
+  EXPECT_EQ(backdrop->getPosition(), Vec2(width / 2.0f, height / 2.0f));
+  EXPECT_FLOAT_EQ(backdrop->getScaleX(), scaleX);  // covers the window under the see-through background
+  EXPECT_FLOAT_EQ(backdrop->getScaleY(), scaleY);
+  auto* bg = dynamic_cast<engine::Sprite*>(certificate->getChildren().back());
   ASSERT_NE(bg, nullptr);
   EXPECT_EQ(bg->getPictureName(), "Pg_8_BG_1_1-ipad.jpg");
   EXPECT_EQ(bg->getPosition(), Vec2(width / 2.0f, height / 2.0f));
@@ -92,7 +101,7 @@ TEST_P(CertificateAtSize, LaysOutFramePhotoAndButtonsOnTheBackground) {
 
   // Frame, then photo (drawn above it), then the button menu at z 10.
   const std::vector<Node*>& parts = bg->getChildren();
-  ASSERT_EQ(parts.size(), 3u);
+  ASSERT_EQ(parts.size(), 4u);
   Vec2 centre(512 * (width / 1024.0f), (widePhone ? 415 : 384) * (height / 768.0f));
   Node* frame = parts[0];
   EXPECT_EQ(frame->getPictureName(), "F_2_BG_Last_Screen-ipad.png");
@@ -127,6 +136,15 @@ TEST_P(CertificateAtSize, LaysOutFramePhotoAndButtonsOnTheBackground) {
     EXPECT_FLOAT_EQ(button->getPositionY(), (widePhone ? 75 : 60) * (height / 768.0f));
     EXPECT_EQ(button->getScale(), scaleMin);
   }
+
+  // The ribbon over the top of the frame carries today's date, a glyph per character.
+  Node* ribbon = parts[3];
+  EXPECT_EQ(ribbon->getPictureName(), "Certificate_Ribbon-ipad.png");
+  EXPECT_EQ(ribbon->getScale(), scaleMin);
+  EXPECT_GT(ribbon->getPositionY(), centre.y);
+  EXPECT_EQ(certificate->getDateShown(), app::localDateDigits(std::time(nullptr)));
+  EXPECT_EQ(ribbon->getChildrenCount(), certificate->getDateShown().size());
+  for (Node* glyph : ribbon->getChildren()) EXPECT_EQ(glyph->getPictureName(), "Date_Digits-ipad.png");
   EXPECT_EQ(certificate->GetPosition(512, 384), Vec2(512 * scaleX, 384 * scaleY));
 }
 
@@ -213,10 +231,13 @@ TEST_F(CertificateTest, SavingHidesTheButtonsUntilTheSaveIsConfirmedOnce) {
   play("tap 55 60\nwait 0.1");
   EXPECT_TRUE(menu->isVisible());
   EXPECT_EQ(captureSteps(trace), (std::vector<std::string>{"Camera.mp3", "capture", "TakeCamera", "message"}));
+  // Without a host nobody confirms a copy: the short failure line instead of "saved",
+  // and the certificate stays in the game's own folder.
   auto messages = events("message");
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0]["text"], "Photo saved SuccessFull");
+  EXPECT_EQ(messages[0]["text"], "Photo not saved");
   EXPECT_EQ(messages[0]["title"], "");
+  EXPECT_EQ(readBytes(writable / "photos" / "TwinDay-1.png"), readBytes(capturePath()));
   // TakeCamera 0.1 s after the press, together with the box.
   EXPECT_NEAR(double(events("host")[0]["t"]) - double(events("touch")[1]["t"]), 0.1, 1e-9);
 
@@ -266,10 +287,12 @@ TEST_F(CertificateTest, ASaveThatFailsClaimsNothing) {
     engine::FileUtils::getInstance().setWriteFailureForTesting(row.diskFull);
     clearTrace();
     play("tap @L_BT_Camera-ipad.png\nwait 0.3");
-    EXPECT_EQ(captureSteps(trace), (std::vector<std::string>{"Camera.mp3", "capture failed"}));
-    EXPECT_TRUE(events("message").empty());
+    // The parent is told, briefly; nothing says "saved" and nothing goes to the host.
+    EXPECT_EQ(captureSteps(trace), (std::vector<std::string>{"Camera.mp3", "capture failed", "message"}));
+    ASSERT_EQ(events("message").size(), 1u);
+    EXPECT_EQ(events("message")[0]["text"], "Photo not saved");
     auto lines = logLines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "Certificate: nothing was saved; no photo for the host and no message"),
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Certificate: nothing was saved; no picture for the host"),
               lines.end());
     EXPECT_TRUE(background()->getChildren()[2]->isVisible());  // the row comes back all the same
     EXPECT_EQ(readBytes(capturePath()), photo);                // the photo stays whole

@@ -105,6 +105,13 @@ class Faults : public GameFixture {
     return n;
   }
 
+  // The texts of the message boxes shown, in order.
+  std::vector<std::string> messageTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& e : events("message")) texts.push_back(e["text"]);
+    return texts;
+  }
+
   // Builds the main menu again and starts the trace afresh, so what follows meets the
   // fault from the first picture on.
   void restartAtMenu() {
@@ -232,12 +239,13 @@ TEST_F(Faults, UnwritableFolderLosesNoSceneAndSavesNothingFalse) {
   EXPECT_EQ(switches(), kWholeDay);
   EXPECT_GE(logged("cannot create the writable directory"), 1u);
   EXPECT_EQ(logged("Lose: the photo"), 1u);
-  EXPECT_EQ(logged("Certificate: nothing was saved; no photo for the host and no message"), 1u);
+  EXPECT_EQ(logged("Certificate: nothing was saved; no picture for the host"), 1u);
   auto captures = events("capture");
   ASSERT_EQ(captures.size(), 2u);
   for (const auto& capture : captures) EXPECT_FALSE(capture["ok"]);
-  // Nothing claimed success: no host call to keep a picture, no "saved" message.
-  EXPECT_TRUE(events("message").empty());
+  // Nothing claimed success: no host call to keep a picture, and the parent is told
+  // each time, in few words.
+  EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Photo not taken", "Photo not saved"}));
   for (const auto& call : events("host")) EXPECT_NE(call["method"], "TakeCamera");
   // The sound choice cannot reach the disk but stays in force for the run.
   engine::Settings& settings = engine::Settings::getInstance();
@@ -266,7 +274,7 @@ TEST_F(Faults, DiskFullWhileSavingTheCertificateKeepsThePhoto) {
   EXPECT_EQ(logged("No space left on device"), 1u);
   EXPECT_EQ(logged("Certificate: the certificate"), 1u);
   EXPECT_EQ(logged("Certificate: nothing was saved"), 1u);
-  EXPECT_TRUE(events("message").empty());
+  EXPECT_EQ(messageTexts(), std::vector<std::string>{"Photo not saved"});
   // The photo on disk is whole and unchanged, and no temporary file is left beside it.
   EXPECT_EQ(readBytes(writable / "screeshot.png"), photo);
   for (const auto& entry : fs::directory_iterator(writable))
@@ -286,8 +294,10 @@ TEST_F(Faults, DiskFullWhileSavingThePhotoStillReachesTheCertificate) {
   EXPECT_FALSE(captures[0]["ok"]);
   EXPECT_TRUE(captures[1]["ok"]);
   EXPECT_EQ(logged("Lose: no photo was written; the host is not asked to keep one"), 1u);
-  // The certificate was saved, handed over and announced as usual.
-  EXPECT_EQ(events("message").size(), 1u);
+  // The parent hears that the photo was not taken; the certificate was saved and
+  // handed over as usual (with no host to confirm it, it stays in the game's folder).
+  EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Photo not taken", "Photo not saved"}));
+  EXPECT_TRUE(fs::exists(writable / "photos" / "TwinDay-1.png"));
 }
 
 TEST_F(Faults, DiskFullWhileSavingTheSoundChoiceKeepsItForTheNextFlush) {

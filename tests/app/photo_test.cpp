@@ -326,7 +326,11 @@ TEST_F(Photo, APhotoThatCannotBeWrittenIsNeitherHandedOverNorShown) {
     play("tap @L_BT_Camera-ipad.png\nwait 0.5");
 
     std::vector<std::string> steps = captureSteps(trace);
-    EXPECT_EQ(steps, (std::vector<std::string>{"stop", "Camera.mp3", "capture failed", "BannerHide", "scene Certificate"}));
+    // The parent is told before the certificate opens; nothing goes to the host.
+    EXPECT_EQ(steps, (std::vector<std::string>{"stop", "Camera.mp3", "capture failed", "message", "BannerHide",
+                                               "scene Certificate"}));
+    ASSERT_EQ(events("message").size(), 1u);
+    EXPECT_EQ(events("message")[0]["text"], "Photo not taken");
     auto lines = logLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Lose: no photo was written; the host is not asked to keep one"),
               lines.end());

@@ -164,7 +164,8 @@ TEST_P(WholeDay, PlaysEveryScenePhotographsTheTwinsAndComesHome) {
   }
 
   // The host was asked to keep each picture right after it was written, and only the
-  // save was confirmed to the player.
+  // save was answered; with no host here to confirm a copy the answer is the failure
+  // line, and both pictures stay in the game's own folder.
   std::vector<std::string> order;
   for (const auto& e : trace) {
     if (e["kind"] == "capture") order.push_back("capture");
@@ -172,7 +173,9 @@ TEST_P(WholeDay, PlaysEveryScenePhotographsTheTwinsAndComesHome) {
     if (e["kind"] == "message") order.push_back(std::string("message: ") + std::string(e["text"]));
   }
   EXPECT_EQ(order, (std::vector<std::string>{"capture", "TakeCamera", "capture", "TakeCamera",
-                                             "message: Photo saved SuccessFull"}));
+                                             "message: Photo not saved"}));
+  EXPECT_TRUE(std::filesystem::exists(writable / "photos" / "TwinDay-1.png"));
+  EXPECT_TRUE(std::filesystem::exists(writable / "photos" / "TwinDay-2.png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(WholeDay, WholeDay,

@@ -1,6 +1,7 @@
 // The desktop host's TakeCamera, called through the bridge: the capture file is copied
 // into "<pictures>/Twin Day" under a new timestamped name, never over an earlier photo,
-// and every failure is reported back instead of thrown.
+// and every failure is reported back instead of thrown; the game hears "kept" only when
+// the copy is stored.
 
 #include <sys/stat.h>
 
@@ -10,12 +11,14 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/HostAnswer.h"
 #include "app/InterfaceJNI.h"
 #include "bridge/BridgeHarness.h"
 
@@ -69,8 +72,11 @@ class TakeCamera : public testing::Test {
   fs::path photoFolder() const { return pictures() / "Twin Day"; }
   fs::path capture() const { return writable() / "screeshot.png"; }
 
-  // Calls the bridge's TakeCamera and returns the host's report.
+  // Calls the bridge's TakeCamera and returns the host's report; `answer` holds what
+  // the host answered the game (kept or not), as a caller waiting for it hears it.
   std::string takeCamera() {
+    answer.reset();
+    app::awaitHostAnswer("TakeCamera", [this](bool done) { answer = done; });
     Lines lines = record(&InterfaceJNI::TakeCamera);
     EXPECT_FALSE(lines.empty());
     if (!lines.empty()) {
@@ -84,6 +90,7 @@ class TakeCamera : public testing::Test {
   }
 
   fs::path root;
+  std::optional<bool> answer;
 };
 
 const std::regex kPhotoName(R"(TwinDay_\d{8}_\d{6}(-\d+)?\.png)");
@@ -97,6 +104,7 @@ TEST_F(TakeCamera, StoresACopyInTheTwinDayFolder) {
   EXPECT_TRUE(std::regex_match(stored[0].filename().string(), kPhotoName)) << stored[0];
   EXPECT_EQ(readFile(stored[0]), kFirstShot);
   EXPECT_EQ(detail, "stored " + stored[0].string());
+  EXPECT_EQ(answer, std::optional<bool>(true)) << "the game hears that the copy is kept";
   EXPECT_EQ(readFile(capture()), kFirstShot) << "the capture file stays for the certificate";
 }
 
@@ -218,6 +226,7 @@ TEST_P(TakeCameraFailure, IsReportedAndTheNextCallWorks) {
   std::string detail = takeCamera();
   EXPECT_EQ(detail.rfind("failed: ", 0), 0u) << detail;
   EXPECT_NE(detail.find(GetParam().reportHas), std::string::npos) << detail;
+  EXPECT_EQ(answer, std::optional<bool>(false)) << "the game hears that nothing was kept";
   if (fs::is_directory(photoFolder())) {
     EXPECT_EQ(entries(photoFolder()), std::vector<fs::path>{});
   }
@@ -230,6 +239,7 @@ TEST_P(TakeCameraFailure, IsReportedAndTheNextCallWorks) {
   setJavaProperty("twinday.photosDir", pictures().string());
   detail = takeCamera();
   EXPECT_EQ(detail.rfind("stored ", 0), 0u) << detail;
+  EXPECT_EQ(answer, std::optional<bool>(true));
 }
 
 INSTANTIATE_TEST_SUITE_P(Host, TakeCameraFailure, testing::ValuesIn(kFailures),

@@ -5,6 +5,7 @@
 // social network, so those requests are only recorded; TakeCamera really stores the
 // captured photo. Every method tells the game's trace what it did through report(),
 // which the launcher binds; without the launcher it prints to stderr instead.
+// TakeCamera also answers the game through answer(): done only when the copy is stored.
 // No method ever throws out to the game.
 //
 // System properties read on every call (so a test may change them):
@@ -48,14 +49,18 @@ public final class AppActivity {
     public static void PostOnTwitter() { record("PostOnTwitter", "post the certificate to Twitter"); }
     public static void PostOnEmail() { record("PostOnEmail", "send the certificate by e-mail"); }
 
+    // The game tells the parent "saved" only when answer() says the copy is on disk.
     public static void TakeCamera() {
         String detail;
+        boolean stored = false;
         try {
             detail = "stored " + storePhoto();
+            stored = true;
         } catch (IOException | RuntimeException e) {
             detail = "failed: " + e;
         }
         tell("TakeCamera", detail);
+        confirm("TakeCamera", stored);
     }
 
     private static void record(String method, String request) {
@@ -136,6 +141,16 @@ public final class AppActivity {
         }
     }
 
+    private static void confirm(String method, boolean done) {
+        try {
+            answer(method, done);
+        } catch (UnsatisfiedLinkError notBound) {
+            System.err.println("twinday host: " + method + ": " + (done ? "done" : "not done") + " (no game to tell)");
+        }
+    }
+
     // Bound by the launcher: puts a host-did event into the game's trace.
     private static native void report(String method, String detail);
+    // Bound by the launcher: the outcome of a request the game waits for (TakeCamera).
+    private static native void answer(String method, boolean done);
 }

@@ -76,14 +76,17 @@ bool hasDisplay() {
 // server there, SDL falls back to its offscreen driver by itself and the game would run
 // with no window and no word. A driver the caller chose (SDL_VIDEODRIVER) is theirs.
 // The probe names the driver, so that SDL cannot fall back.
-bool displayOpens() {
+bool displayOpens(std::string& why) {
   if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); chosen && *chosen) return true;
   for (const char* driver : {"x11", "wayland"}) {
     const char* variable = std::string_view(driver) == "x11" ? "DISPLAY" : "WAYLAND_DISPLAY";
     const char* named = std::getenv(variable);
-    if (!named || !*named || SDL_VideoInit(driver) != 0) continue;
-    SDL_VideoQuit();
-    return true;
+    if (!named || !*named) continue;
+    if (SDL_VideoInit(driver) == 0) {
+      SDL_VideoQuit();
+      return true;
+    }
+    why += std::string(why.empty() ? "" : "; ") + variable + "=" + named + ": " + SDL_GetError();
   }
   return false;
 }
@@ -169,16 +172,13 @@ int configure(host::Options options, app::GameSession& session, Launch& launch) 
   launch.layout = host::findDataLayout(launch.exeDir);
   // No display, or one that cannot be opened: the same headless walk of the day, said
   // plainly.
-  if (!options.headless && (!hasDisplay() || !displayOpens())) {
-    if (!hasDisplay()) {
+  std::string why;
+  if (!options.headless && (!hasDisplay() || !displayOpens(why))) {
+    if (!hasDisplay())
       std::fprintf(stderr, "twinday: no display found; playing the walk of the day without a window\n");
-    } else {
-      const char* x = std::getenv("DISPLAY");
-      const char* wayland = std::getenv("WAYLAND_DISPLAY");
-      std::string named = x && *x ? std::string("DISPLAY=") + x : std::string("WAYLAND_DISPLAY=") + (wayland ? wayland : "");
-      std::fprintf(stderr, "twinday: the display (%s) cannot be opened; playing the walk of the day without a window\n",
-                   engine::escapeBytes(named).c_str());
-    }
+    else
+      std::fprintf(stderr, "twinday: the display cannot be opened (%s); playing the walk of the day without a window\n",
+                   engine::escapeBytes(why).c_str());
     options.headless = true;
     launch.demo = options.script.empty() && !options.monkey;
   }

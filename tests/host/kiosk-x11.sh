@@ -23,17 +23,19 @@ while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); d
 export DISPLAY=":$n"
 Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done 2>/dev/null
+for _ in $(seq 300); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done 2>/dev/null
+xdpyinfo >/dev/null 2>&1 || { echo "kiosk-x11: Xvfb did not start on $DISPLAY"; exit 1; }
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
 # In the sanitizer build: memory errors still end the run, but no leak check at exit —
 # the X and D-Bus libraries keep global state for good, and leaks are play-day.sh's.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
-# Waits (up to 10 s) until the game's window covers the screen; prints its id.
+# Waits (up to 30 s: a loaded CI machine starts the game slowly) until the game's window
+# covers the screen; prints its id.
 covering_window() {
   local id geometry
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     id=$(xdotool search --name "^Twin Day$" 2>/dev/null | head -n 1)
     if [ -n "$id" ]; then
       geometry=$(xwininfo -id "$id" 2>/dev/null | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
@@ -42,7 +44,8 @@ covering_window() {
     fi
     sleep 0.1
   done
-  echo "window: ${id:-none} at ${geometry:-?}" >&2
+  echo "window: ${id:-none} at ${geometry:-?}; the screen holds:" >&2
+  xwininfo -root -children 2>&1 | tail -n +6 >&2
   return 1
 }
 

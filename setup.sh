@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Twin Day set-up: installs what is missing (Debian 12, as root), builds, then
 #   bash setup.sh play   opens the game (without a display: plays the day headless)
-#   bash setup.sh test   runs the tests
+#   bash setup.sh test   runs the tests (the browser build's too)
+#   bash setup.sh web    builds the browser version and serves it on 127.0.0.1
+#                        (TWINDAY_WEB_PORT, default 8080)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -15,9 +17,15 @@ PACKAGES=(
   xvfb openbox xdotool x11-utils libx11-dev
 )
 
+# The browser build: Debian's Emscripten, and Debian's Chromium for its tests. Node and
+# npm come with our machines; Debian's are taken where they do not.
+WEB_PACKAGES=(emscripten chromium dpkg-dev debian-archive-keyring)
+command -v node >/dev/null || WEB_PACKAGES+=(nodejs)
+command -v npm >/dev/null || WEB_PACKAGES+=(npm)
+
 install_missing() {
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "${PACKAGES[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   if [ ${#missing[@]} -gt 0 ]; then
@@ -36,6 +44,24 @@ build() {
   cmake --build --preset default -j "$(nproc)"
 }
 
+# The libraries come from Debian's sources, built once into ~/.cache/twinday-web (see
+# web/build-libs.sh); the pictures and sounds are the desktop build's.
+build_web() {
+  cmake --preset default >/dev/null
+  cmake --build --preset default -j "$(nproc)" --target twinday_assets
+  local prefix
+  prefix=$(bash web/build-libs.sh | tail -n 1)
+  # emcc's optimiser needs Debian's acorn, which the machine's own node does not see.
+  export NODE_PATH=/usr/share/nodejs
+  emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DTWINDAY_WEB_PREFIX="$prefix" >/dev/null
+  cmake --build build-web -j "$(nproc)"
+}
+
+test_web() {
+  (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+  node tests/web/whole-day.test.mjs build-web
+}
+
 case "${1:-}" in
   play)
     install_missing
@@ -43,12 +69,21 @@ case "${1:-}" in
     exec ./build/twinday "${@:2}"
     ;;
   test)
-    install_missing
+    install_missing "${WEB_PACKAGES[@]}"
     build
     ctest --preset default -j "$(nproc)"
+    build_web
+    test_web
+    ;;
+  web)
+    install_missing "${WEB_PACKAGES[@]}"
+    build_web
+    port=${TWINDAY_WEB_PORT:-8080}
+    echo "Twin Day in the browser: http://127.0.0.1:$port/   (Ctrl+C stops the server)"
+    exec python3 -m http.server --bind 127.0.0.1 --directory build-web "$port"
     ;;
   *)
-    echo "usage: bash setup.sh play|test" >&2
+    echo "usage: bash setup.sh play|test|web" >&2
     exit 2
     ;;
 esac

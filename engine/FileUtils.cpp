@@ -51,9 +51,15 @@ std::string homeDirectory() {
 // Worked out once as the program starts, before any thread: reading the umask means
 // setting it for a moment, which must not race with a file being created elsewhere.
 const mode_t kNewFileMode = [] {
+#ifdef __EMSCRIPTEN__
+  // The browser's file system reports a umask of 0777, which would leave every file
+  // unreadable; its files are the page's own in any case.
+  return static_cast<mode_t>(0644);
+#else
   mode_t mask = umask(0);
   umask(mask);
   return static_cast<mode_t>(0666 & ~mask);
+#endif
 }();
 
 }  // namespace

@@ -12,9 +12,13 @@
 namespace engine {
 
 unsigned usableCores() {
+#ifdef __EMSCRIPTEN__
+  return 1;  // the browser build runs on the page's one thread
+#else
   cpu_set_t set;
   if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
   return std::max(1u, std::thread::hardware_concurrency());
+#endif
 }
 
 std::vector<std::unique_ptr<Image>> decodeImages(const std::vector<std::string>& fullPaths, unsigned threads) {

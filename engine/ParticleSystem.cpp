@@ -8,9 +8,12 @@
 #include "engine/ParticleSystem.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <SDL.h>
@@ -202,9 +205,23 @@ NumberResult readNumber(const pugi::xml_node& value, double& out) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty()) return NumberResult::NotANumber;
   double number = 0.0;
+#if defined(__cpp_lib_to_chars)
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
   if (ec == std::errc::result_out_of_range) return NumberResult::NotFinite;
   if (ec != std::errc() || end != text.data() + text.size()) return NumberResult::NotANumber;
+#else
+  // The browser build's C++ library has no from_chars for doubles; its strtod always
+  // works in the "C" locale. Leading blanks and hex forms, which from_chars refuses,
+  // are refused here too.
+  std::string copy(text);
+  if (std::isspace(static_cast<unsigned char>(copy.front())) || copy.find_first_of("xXpP") != std::string::npos)
+    return NumberResult::NotANumber;
+  errno = 0;
+  char* end = nullptr;
+  number = std::strtod(copy.c_str(), &end);
+  if (end != copy.c_str() + copy.size()) return NumberResult::NotANumber;
+  if (errno == ERANGE) return NumberResult::NotFinite;
+#endif
   if (!std::isfinite(number)) return NumberResult::NotFinite;
   out = number;
   return NumberResult::Ok;

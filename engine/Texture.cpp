@@ -140,7 +140,9 @@ TextureCache& TextureCache::getInstance() {
     // heap of its own, and what a scene's pictures took there stays with the process
     // after the scene is gone (some 65 MB over a day). One heap for all, trimmed at
     // each switch, gives it back; decoding is not slowed by the shared heap.
+#ifdef __GLIBC__  // other C libraries (the browser's) have one heap and nothing to set
     if (mallopt(M_ARENA_MAX, 1) != 1) log("TextureCache: cannot limit the allocator to one heap");
+#endif
     return new TextureCache();
   }();
   return *instance;
@@ -209,7 +211,9 @@ size_t TextureCache::removeUnusedTextures() {
   }
   // Picture-sized blocks freed in the middle of the heap stay with the process until
   // it is trimmed; a scene switch is a good moment to give them back.
+#ifdef __GLIBC__
   if (bytes > 0) malloc_trim(0);
+#endif
   return bytes;
 }
 

@@ -46,11 +46,16 @@ def steps_of(script_text):
             cur = []
         elif line.strip():
             cur.append(line)
-    out = []
-    for n, block in enumerate(blocks, 1):
+    out, scene = [], ""
+    for block in blocks:
+        for l in block:       # "#> Scene: what happens" names the scene that follows
+            if l.startswith("#>"):
+                scene = l[2:].split(":")[0].strip()
         if all(l.lstrip().startswith("#") for l in block):
             continue
-        label = next((l.lstrip("#> ").strip() for l in block if l.lstrip().startswith("#")), "step %d" % n)
+        what = next((l.lstrip("#> ").strip() for l in block if l.lstrip().startswith("#") and not l.startswith("#>")),
+                    "on to the next scene" if any(l.strip().startswith("tap @") for l in block) else "")
+        label = (scene + ": " + what if what else scene)[:34]
         out.append((label, block))
     return out
 
@@ -62,7 +67,7 @@ def shot_script(steps, shot_dir):
         lines += block
         name = os.path.join(shot_dir, "%02d-%s.png" % (n, re.sub(r"[^A-Za-z0-9]+", "-", label)[:40].strip("-")))
         lines.append("shot " + name)
-        shots.append((name, "after: " + label))
+        shots.append((name, "%d %s" % (n, label)))
     lines.append("quit")
     return "\n".join(lines) + "\n", shots
 

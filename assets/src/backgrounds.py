@@ -122,22 +122,9 @@ def bathroom(doc):
     for x, y, rr in ((330, 700, 14), (680, 560, 10), (720, 700, 16), (300, 560, 9), (600, 720, 8)):
         doc.add(circle(r.x(x), r.y(y), rr * s, "#ffffff", stroke="#9fd0ee", sw=2.5, opacity=0.8),
                 circle(r.x(x) - rr * 0.35 * s, r.y(y) - rr * 0.35 * s, rr * 0.25 * s, WHITE, sw=0))
-    # shower holder beside the boy's tub: the hand shower rests at design (796, 497) with
-    # its spray face up and its handle running down to the right (props.shower), its neck
-    # on the tip of this hook at about (810, 524). The dress-up scene shares the room: the
-    # hook stays clear of the boy's head and of his hand raised to about (842, 520).
-    px, py, tx, ty = 828, 553, 810, 525
-    prong = "M%s %s Q%s %s %s %s" % tuple(f(v) for v in (r.x(px - 2), r.y(py - 6), r.x(tx + 4), r.y(py - 10),
-                                                          r.x(tx), r.y(ty)))
-    # chrome like the taps and the shower itself, so it reads as part of the bathroom
-    chrome = "#dfe8f2"
-    doc.add(path(prong, stroke=OUT, sw=14 * s), path(prong, stroke=chrome, sw=8 * s),
-            circle(r.x(tx), r.y(ty), 6 * s, chrome, sw=3),
-            ellipse(r.x(px), r.y(py), 11 * s, 13 * s, doc.rad([(0, WHITE), (0.7, chrome), (1, "#aebfd2")]), sw=3),
-            circle(r.x(px) - 2 * s, r.y(py) - 3 * s, 3.5 * s, WHITE, sw=0, opacity=0.9))
-    # towel hook on the right wall
-    doc.add(rect(r.x(925), r.y(655), 70 * s, 14 * s, GOLD, rx=7 * s, sw=3),
-            circle(r.x(960), r.y(648), 9 * s, GOLD, sw=3))
+    # No shower holder or towel rail on the wall: the dress-up scene shows this room too,
+    # where a hook by the boy's head and a rail behind the hat button looked like stray
+    # things. The towel brings its own hook (props.towel).
 
 
 def kitchen(doc):

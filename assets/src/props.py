@@ -202,8 +202,9 @@ def towel(doc, frame):
     cx, cy = doc.w / 2, doc.h / 2
     cloth = doc.lin([(0, "#fff2f8"), (1, "#ffbad6")])
     stripe = "#8fd0f5"
-    if frame == 1:      # hangs by a loop from the hook just above the picture
-        doc.add(path("M98 22 Q110 -6 122 22", stroke=OUT, sw=9), path("M98 22 Q110 -6 122 22", stroke="#ff8fbe", sw=5))
+    if frame == 1:      # hangs by a loop from its own little gold hook at the picture's top
+        doc.add(path("M98 22 Q110 -2 122 22", stroke=OUT, sw=9), path("M98 22 Q110 -2 122 22", stroke="#ff8fbe", sw=5),
+                rect(92, 4, 36, 10, GOLD, rx=5, sw=2.5), circle(110, 9, 6, LEMON_DEEP, sw=2.5))
         doc.add(path("M62 22 Q110 34 158 22 Q168 60 166 110 Q170 150 164 188 Q110 200 56 188 Q50 150 54 110 "
                      "Q52 60 62 22 Z", fill=cloth, sw=4),
                 path("M60 60 Q110 74 160 60", stroke="#e592b6", sw=4),
@@ -448,6 +449,8 @@ def paper_napkin(doc, frame):
 
 
 def milk_bottle(doc, who):
+    """Drawn left of the picture's centre line: turned a quarter to drink, the picture's
+    left side is its bottom, and the teat then meets the mouth rather than the cheek."""
     cap = PINK_DEEP if who == "girl" else BLUE_DEEP
     glass = doc.lin([(0, "#ffffff", 0.95), (1, "#e8f1fa", 0.95)], 0, 0, 1, 0)
     doc.add(path("M20 26 Q20 6 28 4 Q36 6 36 26 Z", fill="#ffe2b8", sw=3),
@@ -457,6 +460,7 @@ def milk_bottle(doc, who):
             path("M12 58 L44 58", stroke="#e9e2cf", sw=2),
             path("M40 48 L46 48 M40 64 L46 64 M40 80 L46 80", stroke=cap, sw=2.5),
             path("M18 46 L18 96", stroke=WHITE, sw=4, opacity=0.9))
+    doc.body = ['<g transform="translate(-4 0)">'] + doc.body + ["</g>"]
 
 
 def food_bowl(doc, who):
@@ -523,14 +527,18 @@ def reading_book(doc, frame):
 
 
 def candle(doc, frame):
-    """Six flicker frames; the candle itself never moves so the frames register exactly."""
+    """Six flicker frames; the candle itself never moves so the frames register exactly.
+    It stands in the right half of its picture, clear of the main menu's duck button,
+    which reaches 6 points into the picture's left side."""
     k = frame - 1
     sway = (0, 3, -2, 4, -3, 1)[k]
     tall = (1.0, 1.1, 0.92, 1.05, 0.96, 1.12)[k]
     glow_r = (30, 34, 28, 33, 29, 35)[k]
-    cx = 32
-    doc.add(circle(cx, 32, glow_r, doc.rad([(0, "#fff3b0", 0.8), (1, "#fff3b0", 0)], cx=0.5, cy=0.5, r=0.5), sw=0))
-    doc.add(ellipse(cx, 118, 20, 6, "#ffd9e8", sw=3), path("M14 117 Q32 126 50 117", stroke=OUT, sw=3),
+    cx = 46
+    doc.add(ellipse(cx, 32, 16, glow_r, doc.rad([(0, "#fff3b0", 0.8), (1, "#fff3b0", 0)], cx=0.5, cy=0.5, r=0.5),
+                    sw=0))
+    doc.add(ellipse(cx, 118, 15, 6, "#ffd9e8", sw=3), path("M%s 117 Q%s 126 %s 117" % (cx - 15, cx, cx + 15),
+                                                              stroke=OUT, sw=3),
             rect(cx - 11, 50, 22, 64, doc.lin([(0, WHITE), (1, "#ffe6f0")], 0, 0, 1, 0), rx=6, sw=3),
             path("M%s 56 q4 8 0 14" % (cx + 5), stroke="#ffc4dc", sw=3),
             path("M%s 50 L%s 44" % (cx, cx), stroke=OUT, sw=2.5))

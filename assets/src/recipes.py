@@ -59,15 +59,16 @@ BLEED = {
 }
 
 
-# main menu
+# main menu; the sound button and the promo buttons are drawn a little inside their
+# pictures, which overlap on the shelf at 1024 x 768
 add("BG_Splash_1_1-ipad.jpg", bg.splash)
 add("i_BG_Splash_1_1-hd.jpg", bg.splash)
 add("Tittle_1_1-ipad.png", ui.title)
 add("BT_Play_1_1-ipad.png", fit(ui.play_button, 0.96))
-add("BT_Sound_On_1_1-ipad.png", lambda d: ui.sound_button(d, True))
-add("BT_Sound_Off_1_2-ipad.png", lambda d: ui.sound_button(d, False))
+add("BT_Sound_On_1_1-ipad.png", fit(lambda d: ui.sound_button(d, True), 0.8))
+add("BT_Sound_Off_1_2-ipad.png", fit(lambda d: ui.sound_button(d, False), 0.8))
 for k in range(1, 5):
-    add("i%d.png" % k, lambda d, k=k: ui.promo(d, k))
+    add("i%d.png" % k, fit(lambda d, k=k: ui.promo(d, k), 0.9))
 add("S_Baby_1_1-ipad.png", lambda d: twins.menu_baby(d, G))
 add("S_Baby_2_1-ipad.png", lambda d: twins.menu_baby(d, B))
 add("S_Baby_3_1-ipad.png", props.pram)

@@ -52,11 +52,13 @@ def bath_twin(doc, who, frame):
 
 
 def bath_dirt(doc):
-    """Mud smudges that fade away when the twin is scrubbed; shared by both twins."""
+    """Mud smudges that fade away when the twin is scrubbed; shared by both twins. All sit
+    above the water line (the tub water's top edge is about 12 points under the picture's
+    centre), so no mud floats on the water."""
     mud = "#b98a62"
     p = []
     for (x, y, rx, ry, rot) in [(-34, -84, 9, 6, 20), (28, -132, 9, 6, -30), (30, -78, 7, 5, 0),
-                                (-20, 0, 18, 12, 10), (25, 30, 15, 11, -20), (-5, 45, 10, 8, 40),
+                                (-20, 0, 18, 12, 10), (32, -24, 14, 10, -20), (-44, -22, 9, 7, 40),
                                 (-75, -55, 10, 8, 0), (78, -60, 9, 7, 30), (0, -140, 12, 6, 0)]:
         p.append(blob([(x - rx, y), (x - rx * 0.3, y - ry * 1.1), (x + rx * 0.8, y - ry * 0.8), (x + rx, y + ry * 0.2),
                        (x + rx * 0.2, y + ry), (x - rx * 0.7, y + ry * 0.8)], mud, stroke=mix(mud, OUT, 0.4), sw=1.5,
@@ -142,7 +144,8 @@ def hairpin(doc, at, baby_at):
 def cap(doc, at, baby_at):
     top = doc.lin([(0, "#cfeaff"), (1, "#5aa8e8")])
     p = [path("M-62 -140 C-62 -210 62 -210 62 -140 Z", fill=top, sw=3.5),
-         path("M-8 -140 C20 -150 70 -150 92 -134 C80 -124 30 -126 -8 -130 Z", fill="#3f8fd3", sw=3.5),
+         # a short brim: a long one reached over to the Next button
+         path("M-8 -140 C18 -150 56 -150 74 -136 C64 -126 26 -127 -8 -130 Z", fill="#3f8fd3", sw=3.5),
          path("M-30 -190 Q-40 -165 -38 -142", stroke=WHITE, sw=4, opacity=0.6),
          circle(0, -197, 8, LEMON_DEEP, sw=3),
          soft_star(doc, -25, -162, 11, sw=2)]
@@ -262,7 +265,7 @@ def eat_mess(doc, who, milk, scale=1.0):
         for dx, ln in ((-16, 16), (-4, 24), (12, 14), (22, 20)):
             p.append(path("M%s %s l0 %s" % (mx + dx, my - 4, ln), stroke=edge, sw=7))
             p.append(path("M%s %s l0 %s" % (mx + dx, my - 4, ln), stroke=col, sw=5))
-        p.append(circle(mx - 34, my - 22, 6, col, stroke=edge, sw=2))
+        p.append(circle(mx - 32, my + 12, 6, col, stroke=edge, sw=2))      # on the chin, clear of the eyes
         p.append(circle(mx + 30, my + 18, 5, col, stroke=edge, sw=2))
     else:
         col, edge = "#ffb561", "#d98a3a"

@@ -1,0 +1,272 @@
+// The whole day in a real browser: Debian's Chromium (headless, WebGL through SwiftShader)
+// opens the browser build and plays tests/scripts/whole-day.script, with every touch
+// sent through the browser as a real touch event (a CDP session's Input.dispatchTouchEvent)
+// and a screenshot of the real page after each scene has opened. Checked, as the desktop's
+// whole-day test does: the scenes in the order of the day, the photo and the saved
+// certificate written at the canvas size, the JavaScript host asked to keep each right
+// after it was written — and here also that it kept both in the browser, byte for byte —
+// and the confirmation after the save. Then the settings survive a reload.
+//
+//   node whole-day.test.mjs [BUILD_WEB_DIR]     (default: ../../build-web)
+// Screenshots: docs/screenshots/web/<size>/. Exit status 0 when every check passed.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, '../..');
+const webDir = path.resolve(process.argv[2] || path.join(root, 'build-web'));
+const shotsDir = path.join(root, 'docs/screenshots/web');
+const DAY = ['MainMenu', 'Bath', 'Dressup', 'Eat', 'Play', 'Sleep', 'Lose', 'Certificate', 'MainMenu'];
+const SIZES = [
+  { name: '1024x768', width: 1024, height: 768 },  // the tablet the artwork is made for
+  { name: '568x320', width: 568, height: 320 },    // a phone held sideways: size class 5
+];
+
+// ---- The day's script, with a picture of each scene once it has opened --------------
+// The same rule as the desktop's walk of the day: after a "#> Scene" line, the first
+// wait is followed by a shot, unless the scene takes its own.
+function dayWithShots(source) {
+  const out = [];
+  let pending = null;
+  let count = 0;
+  for (const line of source.split('\n')) {
+    out.push(line);
+    const scene = /^#> ([A-Za-z]+)/.exec(line);
+    if (scene) pending = scene[1];
+    else if (/^shot /.test(line)) pending = null;
+    else if (pending && /^wait /.test(line)) {
+      count += 1;
+      out.push(`shot ${count}-${pending}.png`);
+      pending = null;
+    }
+  }
+  return out.join('\n');
+}
+const dayScript = dayWithShots(fs.readFileSync(path.join(root, 'tests/scripts/whole-day.script'), 'utf8'));
+
+// ---- A static server for the build, on 127.0.0.1 -----------------------------------
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.json': 'application/json', '.png': 'image/png', '.jpg': 'image/jpeg', '.mp3': 'audio/mpeg' };
+function serve() {
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, 'http://localhost');
+    if (url.pathname === '/scripts/web-day.script') {
+      res.writeHead(200, { 'Content-Type': 'text/plain' });
+      return res.end(dayScript);
+    }
+    const file = path.join(webDir, path.normalize(decodeURIComponent(url.pathname)).replace(/^(\.\.[/\\])+/, ''));
+    const target = url.pathname === '/' ? path.join(webDir, 'index.html') : file;
+    if (!target.startsWith(webDir) || !fs.existsSync(target) || fs.statSync(target).isDirectory()) {
+      res.writeHead(404);
+      return res.end();
+    }
+    res.writeHead(200, { 'Content-Type': TYPES[path.extname(target)] || 'application/octet-stream' });
+    fs.createReadStream(target).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// ---- Touches through the browser ---------------------------------------------------
+const CDP_TYPES = ['touchStart', 'touchMove', 'touchEnd'];
+async function sendTouch(cdp, wanted) {
+  const point = { x: wanted.pageX, y: wanted.pageY, id: 1, radiusX: 4, radiusY: 4, force: 1 };
+  await cdp.send('Input.dispatchTouchEvent', {
+    type: CDP_TYPES[wanted.phase],
+    touchPoints: wanted.phase === 2 ? [] : [point],
+  });
+}
+
+// The next thing the script waits for, after the frame `after`.
+function nextWanted(page, after) {
+  return page.evaluate((after) => new Promise((resolve) => {
+    const since = performance.now();
+    const poll = () => {
+      const w = TwinDayPage.wanted();
+      if (performance.now() - since > 120000) {
+        resolve({ kind: 'stalled', frame: w.frame, status: TwinDayPage.state.status });
+      } else if (TwinDayPage.state.status === 'failed' || TwinDayPage.state.status === 'ended') {
+        resolve({ kind: 'ended', status: TwinDayPage.state.ended });
+      } else if (w.kind === 'finished' || ((w.kind === 'touch' || w.kind === 'shot') && w.frame > after)) {
+        resolve(w);
+      } else {
+        requestAnimationFrame(poll);
+      }
+    };
+    poll();
+  }), after);
+}
+
+async function playDay(page, cdp, shots) {
+  let after = -1;
+  let touches = 0;
+  for (;;) {
+    const w = await nextWanted(page, after);
+    if (w.kind === 'finished') {
+      assert.equal(w.error, '', `the script stopped: ${w.error}`);
+      return touches;
+    }
+    assert.notEqual(w.kind, 'ended', `the game ended during the day (status ${w.status})`);
+    assert.notEqual(w.kind, 'stalled', `nothing asked for in two minutes (frame ${w.frame}, page ${w.status})`);
+    after = w.frame;
+    if (w.kind === 'touch') {
+      await sendTouch(cdp, w);
+      touches += 1;
+    } else {
+      console.log(`  ${path.basename(shots)}: ${w.file} at frame ${w.frame}`);
+      await page.screenshot({ path: path.join(shots, w.file) });
+      await page.evaluate(() => TwinDayPage.release());
+    }
+  }
+}
+
+function pngSize(bytes) {
+  const b = Buffer.from(bytes);
+  assert.equal(b.subarray(1, 4).toString('latin1'), 'PNG', 'a PNG file');
+  return { width: b.readUInt32BE(16), height: b.readUInt32BE(20), colourType: b[25] };
+}
+
+// ---- One size ----------------------------------------------------------------------
+async function dayAt(browser, base, size) {
+  const context = await browser.newContext({ viewport: { width: size.width, height: size.height }, hasTouch: true });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('dialog', (d) => d.accept());  // the game's "Photo saved" box
+  const cdp = await context.newCDPSession(page);
+  const shots = path.join(shotsDir, size.name);
+  fs.mkdirSync(shots, { recursive: true });
+
+  const started = Date.now();
+  console.log(`  ${size.name}: opening the page`);
+  await page.goto(`${base}/?script=web-day.script&trace=1&touches=page`);
+  const touches = await playDay(page, cdp, shots);
+  // The host keeps the photos asynchronously: wait for its two answers.
+  await page.waitForFunction(() => TwinDayPage.trace().filter((e) => e.kind === 'host-did' &&
+      e.method === 'TakeCamera').length === 2, null, { timeout: 10000 });
+  const trace = await page.evaluate(() => TwinDayPage.trace());
+  const figures = await page.evaluate(() => TwinDayPage.figures);
+  const view = await page.evaluate(() => TwinDayPage.state.view);
+  const photoShown = await page.evaluate(() => TwinDayPage.trace().filter((e) => e.kind === 'log' &&
+      /photo-missing|cannot read the photo/.test(e.text)).map((e) => e.text));
+  const capture = await page.evaluate(() => Array.from(FS.readFile('/twinday/screeshot.png')));
+  const photos = await page.evaluate(async () =>
+    (await TwinDayHost.photos()).map((p) => ({ name: p.name, bytes: Array.from(p.bytes) })));
+
+  // The canvas is the page; its size is the game's view.
+  assert.deepEqual(view, { width: size.width, height: size.height });
+  assert.deepEqual(errors, [], 'no errors on the page');
+  assert.deepEqual(photoShown, [], 'the certificate shows the photo');
+  assert.deepEqual(trace.filter((e) => e.kind === 'scene').map((e) => e.name), DAY, 'the scenes of the day');
+
+  const captures = trace.filter((e) => e.kind === 'capture');
+  assert.equal(captures.length, 2, 'the photo and the saved certificate');
+  for (const c of captures) {
+    assert.deepEqual([c.path, c.width, c.height, c.ok], ['/twinday/screeshot.png', size.width, size.height, true]);
+  }
+  const order = [];
+  for (const e of trace) {
+    if (e.kind === 'capture') order.push('capture');
+    if (e.kind === 'host' && e.method === 'TakeCamera') order.push('TakeCamera');
+    if (e.kind === 'message') order.push(`message: ${e.text}`);
+  }
+  assert.deepEqual(order, ['capture', 'TakeCamera', 'capture', 'TakeCamera', 'message: Photo saved SuccessFull']);
+
+  // Every host call of the day, and each answered by the host.
+  const asked = trace.filter((e) => e.kind === 'host').map((e) => e.method);
+  assert.deepEqual(asked.filter((m) => m !== 'IntertialCall'), ['TakeCamera', 'BannerHide', 'TakeCamera', 'IntertialCall_Video']);
+  const answered = trace.filter((e) => e.kind === 'host-did');
+  assert.equal(answered.length, asked.length, 'every host call answered');
+  for (const e of answered.filter((e) => e.method === 'TakeCamera')) assert.match(e.detail, /^stored twinday-photos\/TwinDay_\d{8}_\d{6}(-\d+)?\.png$/);
+  for (const e of answered.filter((e) => e.method !== 'TakeCamera')) assert.match(e.detail, /^recorded request: .* \(none in the browser\)$/);
+
+  // The browser kept both pictures, whole, under their own names: the photo and then
+  // the certificate, which is what the capture file now holds.
+  assert.equal(photos.length, 2, 'two photos kept in the browser');
+  assert.notEqual(photos[0].name, photos[1].name);
+  for (const p of photos) assert.deepEqual(pngSize(p.bytes), { width: size.width, height: size.height, colourType: 6 });
+  assert.notDeepEqual(photos[0].bytes, photos[1].bytes);
+  assert.deepEqual(photos[1].bytes, capture);
+
+  // Settings survive a reload: the first run was written, and the menu comes back.
+  await page.goto(`${base}/?trace=1`);
+  await page.waitForFunction(() => TwinDayPage.trace().some((e) => e.kind === 'scene'), null, { timeout: 30000 });
+  const stored = await page.evaluate(() => new TextDecoder().decode(FS.readFile('/twinday/settings.xml')));
+  assert.match(stored, /IsFirstAttttttt/);
+  await context.close();
+  return { touches, seconds: (Date.now() - started) / 1000, firstMenuFrameMs: figures.firstMenuFrameMs };
+}
+
+// What the browser downloads for the game, gzip-compressed as a web server sends it.
+function downloadFigures() {
+  const gz = (file) => zlib.gzipSync(fs.readFileSync(path.join(webDir, file)), { level: 9 }).length;
+  const code = ['twinday.wasm', 'twinday.js', 'index.html', 'page.js', 'host.js'].reduce((s, f) => s + gz(f), 0);
+  const index = JSON.parse(fs.readFileSync(path.join(webDir, 'assets.json'), 'utf8'));
+  const sum = (groups) => groups.reduce((s, g) => s + g.files.reduce((t, f) => t + gz(`assets/${f.name}`), 0), 0);
+  return { codeKB: Math.round(code / 1024), firstSceneKB: Math.round(sum(index.groups.slice(0, 1)) / 1024),
+    allAssetsKB: Math.round(sum(index.groups) / 1024) };
+}
+
+// A phone held upright: the canvas is the whole page and the game shows its landscape
+// view letterboxed into it, as a desktop does in a portrait window.
+async function portraitMenu(browser, base) {
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true });
+  const page = await context.newPage();
+  await page.goto(`${base}/?trace=1`);
+  await page.waitForFunction(() => TwinDayPage.figures.firstMenuFrameMs !== undefined, null, { timeout: 60000 });
+  await page.waitForTimeout(3000);  // the title slides in
+  assert.deepEqual(await page.evaluate(() => [TwinDayPage.state.canvas, TwinDayPage.state.view]),
+    [{ width: 390, height: 844 }, { width: 844, height: 390 }]);
+  await page.screenshot({ path: path.join(shotsDir, '390x844-MainMenu.png') });
+  await context.close();
+}
+
+// Chromium 156 gives WebGL in headless mode through ANGLE's SwiftShader only. Each size
+// gets a browser of its own: a second page in the same browser stalled its frames.
+function launch() {
+  return chromium.launch({
+    executablePath: process.env.TWINDAY_CHROMIUM || '/usr/bin/chromium',
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
+  });
+}
+async function withBrowser(run) {
+  const browser = await launch();
+  try {
+    return await run(browser);
+  } finally {
+    await browser.close();
+  }
+}
+
+const server = await serve();
+const base = `http://127.0.0.1:${server.address().port}`;
+let failed = false;
+try {
+  // TWINDAY_WEB_SIZE=568x320 plays one size only (while working on it).
+  for (const size of SIZES.filter((s) => !process.env.TWINDAY_WEB_SIZE || s.name === process.env.TWINDAY_WEB_SIZE)) {
+    try {
+      const result = await withBrowser((browser) => dayAt(browser, base, size));
+      console.log(`ok ${size.name}: the whole day, ${result.touches} touches through the browser, ` +
+          `${result.seconds.toFixed(1)} s; first menu frame ${result.firstMenuFrameMs} ms after opening the page`);
+    } catch (e) {
+      failed = true;
+      console.log(`FAILED ${size.name}: ${e.stack || e}`);
+    }
+  }
+  try {
+    await withBrowser((browser) => portraitMenu(browser, base));
+    console.log('ok 390x844: the menu letterboxed in a portrait page');
+  } catch (e) {
+    failed = true;
+    console.log(`FAILED 390x844: ${e.stack || e}`);
+  }
+  const d = downloadFigures();
+  console.log(`download (gzip): code ${d.codeKB} KB, first scene's assets ${d.firstSceneKB} KB, all assets ${d.allAssetsKB} KB`);
+} finally {
+  server.close();
+}
+process.exit(failed ? 1 : 0);

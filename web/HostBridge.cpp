@@ -1,0 +1,58 @@
+// InterfaceJNI in the browser: there is no Java VM, so each of the twelve operations
+// asks the page's JavaScript host (host.js, `TwinDayHost.call`) by the same method name.
+// The trace gets the same `host` {method} event as on the desktop just before the call,
+// and what the host did comes back through twinday_host_did() as the same `host-did`
+// {method, detail} event and log line the desktop's Java host gives. The call returns
+// at once; the host may answer later (storing the photo in the browser takes a moment).
+// A page without the host, or a host that throws, is logged and the game carries on.
+#include <emscripten.h>
+
+#include "app/InterfaceJNI.h"
+#include "engine/Log.h"
+#include "engine/Trace.h"
+
+const char* AppActivityClassName = "com/vorlent/plumtikabloom/AppActivity";
+
+namespace {
+
+// clang-format off
+EM_JS(int, askPageHost, (const char* method), {
+  const name = UTF8ToString(method);
+  if (typeof TwinDayHost === 'undefined' || typeof TwinDayHost.call !== 'function') return 0;
+  try {
+    TwinDayHost.call(name);
+  } catch (e) {
+    console.error('twinday host: ' + name + ' threw ' + e);
+    return -1;
+  }
+  return 1;
+});
+// clang-format on
+
+void callHost(const char* method) {
+  engine::trace::event("host", {{"method", method}});
+  int answer = askPageHost(method);
+  if (answer == 0) engine::log("No JavaScript host: %s skipped", method);
+  if (answer < 0) engine::log("Host method %s threw; see the browser's console", method);
+}
+
+}  // namespace
+
+// What the page's host did, for the trace and the log (the desktop host's report()).
+extern "C" EMSCRIPTEN_KEEPALIVE void twinday_host_did(const char* method, const char* detail) {
+  engine::trace::event("host-did", {{"method", method}, {"detail", detail}});
+  engine::log("host did %s: %s", method, detail);
+}
+
+void InterfaceJNI::IntertialCall() { callHost("IntertialCall"); }
+void InterfaceJNI::IntertialCall_Video() { callHost("IntertialCall_Video"); }
+void InterfaceJNI::MoreGame1() { callHost("MoreGame1"); }
+void InterfaceJNI::MoreGame2() { callHost("MoreGame2"); }
+void InterfaceJNI::MoreGame3() { callHost("MoreGame3"); }
+void InterfaceJNI::MoreGame4() { callHost("MoreGame4"); }
+void InterfaceJNI::MoreGame() { callHost("MoreGame"); }
+void InterfaceJNI::BannerHide() { callHost("BannerHide"); }
+void InterfaceJNI::TakeCamera() { callHost("TakeCamera"); }
+void InterfaceJNI::PostOnFaceBook() { callHost("PostOnFaceBook"); }
+void InterfaceJNI::PostOnTwitter() { callHost("PostOnTwitter"); }
+void InterfaceJNI::PostOnEmail() { callHost("PostOnEmail"); }

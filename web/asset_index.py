@@ -1,0 +1,48 @@
+#!/usr/bin/env python3
+"""Copies the built assets beside the page and writes assets.json: the files each scene
+needs, grouped in the order of the day, each file in the group of the first scene that
+opens it. The page fetches the first group before the game starts (with a progress
+picture) and the others while the child plays.
+
+    asset_index.py MANIFEST.tsv BUILT_ASSETS_DIR OUTPUT_DIR
+"""
+import json
+import os
+import shutil
+import sys
+
+DAY = ["MainMenu", "Bath", "Dressup", "Eat", "Play", "Sleep", "Lose", "Certificate"]
+
+
+def main(manifest, built, out):
+    groups = {scene: [] for scene in DAY}
+    with open(manifest, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("#") or line.startswith("name\t") or not line.strip():
+                continue
+            fields = line.rstrip("\n").split("\t")
+            name, kind, scenes = fields[0], fields[1], fields[4].split(",")
+            if kind not in ("picture", "sound", "particle"):
+                continue
+            first = min((DAY.index(s) for s in scenes if s in DAY), default=0)
+            groups[DAY[first]].append(name)
+    target = os.path.join(out, "assets")
+    os.makedirs(target, exist_ok=True)
+    index = []
+    for scene in DAY:
+        files = []
+        for name in sorted(groups[scene]):
+            source = os.path.join(built, name)
+            if not os.path.isfile(source):
+                sys.exit(f"asset_index: {source} is missing; build the desktop assets first")
+            shutil.copyfile(source, os.path.join(target, name))
+            files.append({"name": name, "bytes": os.path.getsize(source)})
+        index.append({"scene": scene, "files": files})
+    with open(os.path.join(out, "assets.json"), "w", encoding="utf-8") as f:
+        json.dump({"groups": index}, f, indent=1)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    main(*sys.argv[1:])

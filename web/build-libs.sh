@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Builds the libraries the browser build links — SDL2, SDL2_image (its own stb decoder),
+# SDL2_mixer (its own dr_mp3), zlib, libspng, pugixml — for WebAssembly, from Debian's
+# own source packages, into a cache outside the tree. Emscripten's "ports" would
+# download from the internet; these come from Debian's archive through apt.
+#
+#   bash web/build-libs.sh      prints the prefix (include/, lib/) on its last line
+#
+# The prefix is named after the Debian versions of the sources and the compiler, so a
+# new version builds a new prefix and an unchanged one is reused as it stands.
+# Cache: $TWINDAY_WEB_CACHE, else ~/.cache/twinday-web. Jobs: $TWINDAY_WEB_JOBS, else nproc.
+set -euo pipefail
+
+CACHE=${TWINDAY_WEB_CACHE:-$HOME/.cache/twinday-web}
+JOBS=${TWINDAY_WEB_JOBS:-$(nproc)}
+SOURCES=(libsdl2 libsdl2-image libsdl2-mixer zlib libspng pugixml)
+
+say() { echo "web libraries: $*" >&2; }
+
+# ---- Debian's sources through a private apt set-up (the system's stays untouched) ----
+APT_DIR=$CACHE/apt
+mkdir -p "$APT_DIR/lists/partial" "$APT_DIR/sources.list.d"
+cat >"$APT_DIR/sources.list.d/debian-src.sources" <<'EOF'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+APT_OPTS=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$APT_DIR/sources.list.d"
+          -o "Dir::State::Lists=$APT_DIR/lists" -o Debug::NoLocking=1)
+if ! compgen -G "$APT_DIR/lists/*Sources*" >/dev/null; then
+  say "fetching Debian's source index"
+  apt-get "${APT_OPTS[@]}" update -q >&2
+fi
+
+sourceVersion() {
+  apt-cache "${APT_OPTS[@]}" showsrc "$1" 2>/dev/null | awk -v p="$1" '
+    /^Package: / { ok = ($2 == p) } ok && /^Version: / { print $2; exit }'
+}
+
+declare -A VERSION
+key=""
+for name in "${SOURCES[@]}"; do
+  VERSION[$name]=$(sourceVersion "$name")
+  if [ -z "${VERSION[$name]}" ]; then
+    echo "web libraries: Debian has no source package $name (apt-get update failed?)" >&2
+    exit 1
+  fi
+  key+="${name}_${VERSION[$name]}-"
+done
+JSON_VERSION=$(dpkg-query -W -f='${Version}' nlohmann-json3-dev)
+EMCC_VERSION=$(emcc --version | awk 'NR == 1 { print $NF == "()" ? $(NF - 1) : $NF }')
+key+="nlohmann-json3_${JSON_VERSION}-emcc_${EMCC_VERSION}"
+key=${key//[^A-Za-z0-9._+-]/_}
+PREFIX=$CACHE/$key/prefix
+
+if [ -f "$PREFIX/.complete" ]; then
+  say "reusing $PREFIX"
+  echo "$PREFIX"
+  exit 0
+fi
+
+WORK=$CACHE/$key/work
+rm -rf "$WORK" "$PREFIX"
+mkdir -p "$WORK" "$PREFIX/include" "$PREFIX/lib"
+
+fetch() {  # unpacked source tree of package $1 at its pinned version
+  local name=$1 dir=$WORK/$1
+  mkdir -p "$dir"
+  (cd "$dir" && apt-get "${APT_OPTS[@]}" source -q "$name=${VERSION[$name]}" >&2)
+  find "$dir" -mindepth 1 -maxdepth 1 -type d | head -n 1
+}
+
+# Every CMake build below finds the libraries already built in the prefix.
+CMAKE_COMMON=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" -DBUILD_SHARED_LIBS=OFF
+              -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX")
+cmakeBuild() {  # source dir, build dir, extra options...
+  local src=$1 build=$2
+  shift 2
+  emcmake cmake -S "$src" -B "$build" "${CMAKE_COMMON[@]}" "$@" >&2
+  cmake --build "$build" -j "$JOBS" >&2
+  cmake --install "$build" >&2
+}
+
+say "building into $PREFIX"
+src=$(fetch libsdl2)
+cmakeBuild "$src" "$WORK/build-sdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+
+src=$(fetch libsdl2-image)
+cmakeBuild "$src" "$WORK/build-image" -DSDL2_DIR="$PREFIX/lib/cmake/SDL2" \
+  -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_BACKEND_STB=ON \
+  -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF \
+  -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_PNG_SAVE=OFF -DSDL2IMAGE_JPG_SAVE=OFF
+
+src=$(fetch libsdl2-mixer)
+cmakeBuild "$src" "$WORK/build-mixer" -DSDL2_DIR="$PREFIX/lib/cmake/SDL2" \
+  -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF \
+  -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF \
+  -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF
+
+# zlib's CMake wants a file the Debian tarball leaves out; its configure script works.
+src=$(fetch zlib)
+(cd "$src" && emconfigure ./configure --static --prefix="$PREFIX" >&2 && emmake make -j "$JOBS" libz.a >&2 &&
+  emmake make install >&2)
+
+# libspng and pugixml are one source file each.
+src=$(fetch libspng)
+emcc -O2 -DSPNG_STATIC -I"$PREFIX/include" -c "$src/spng/spng.c" -o "$WORK/spng.o"
+emar rcs "$PREFIX/lib/libspng.a" "$WORK/spng.o"
+cp "$src/spng/spng.h" "$PREFIX/include/"
+
+src=$(fetch pugixml)
+em++ -O2 -c "$src/src/pugixml.cpp" -o "$WORK/pugixml.o"
+emar rcs "$PREFIX/lib/libpugixml.a" "$WORK/pugixml.o"
+cp "$src/src/pugixml.hpp" "$src/src/pugiconfig.hpp" "$PREFIX/include/"
+
+# nlohmann/json is headers only: the copy Debian installed for the desktop build.
+cp -r /usr/include/nlohmann "$PREFIX/include/"
+
+rm -rf "$WORK"
+touch "$PREFIX/.complete"
+say "done"
+echo "$PREFIX"

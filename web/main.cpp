@@ -1,0 +1,184 @@
+// twinday.js — the browser's platform entry.
+//
+// The page (page.js) sizes the canvas, mounts the browser's storage at /twinday/,
+// fetches the first scene's assets into /assets/ and then starts this program with:
+//   --size WxH             the canvas in CSS pixels, taken as a desktop takes its window
+//                          (a portrait one shows the landscape game letterboxed)
+//   --script FILE          an automation script to play (ScriptPlayer)
+//   --touches-from-page    the script's touches come from a driver through the page
+// The game starts as on every platform (app::GameSession); from then on the browser's
+// animation frame drives it: one call of frame() is one GameSession::stepFrame() — SDL
+// events → touches → the runner's step — with no loop of our own.
+// Trace events go to the page (TwinDayPage.traceLine) as JSON lines, as the desktop's
+// --trace file has them. Main thread only.
+#include <SDL.h>
+#include <emscripten.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/GameSession.h"
+#include "engine/Automation.h"
+#include "engine/FileUtils.h"
+#include "engine/SceneRunner.h"
+#include "engine/Settings.h"
+#include "engine/Trace.h"
+#include "scenes/Scenes.h"
+#include "web/ScriptPlayer.h"
+
+namespace {
+
+// clang-format off
+EM_JS(void, sendTraceLine, (const char* line), {
+  if (typeof TwinDayPage !== 'undefined') TwinDayPage.traceLine(UTF8ToString(line));
+});
+EM_JS(void, tellPageEnded, (int status), {
+  if (typeof TwinDayPage !== 'undefined') TwinDayPage.ended(status);
+});
+// clang-format on
+
+struct WebOptions {
+  int width = 1024;
+  int height = 768;
+  std::string script;
+  bool touchesFromPage = false;
+};
+
+app::GameSession session;
+std::optional<web::ScriptPlayer> player;
+std::string wantedText = "{}";
+bool running = false;  // main() has started the frames
+bool settingsChanged = false;
+
+void toPage(const nlohmann::json& line, void*) {
+  if (line["kind"] == "setting") settingsChanged = true;
+  sendTraceLine(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+}
+
+bool parseOptions(int argc, char** argv, WebOptions& out) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    bool hasValue = i + 1 < argc;
+    if (arg == "--size" && hasValue) {
+      if (std::sscanf(argv[++i], "%dx%d", &out.width, &out.height) != 2) return false;
+    } else if (arg == "--script" && hasValue) {
+      out.script = argv[++i];
+    } else if (arg == "--touches-from-page") {
+      out.touchesFromPage = true;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+void stop(int status) {
+  running = false;
+  emscripten_cancel_main_loop();
+  session.tearDown();  // the settings are flushed; the page keeps them
+  tellPageEnded(status);
+}
+
+// Finger events waiting in SDL's queue: the touches the page delivered for this frame.
+int queuedFingerEvents() {
+  SDL_Event events[64];
+  int count = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_FINGERDOWN, SDL_FINGERMOTION);
+  return count > 0 ? count : 0;
+}
+
+void frame() {
+  engine::SceneRunner& runner = engine::SceneRunner::getInstance();
+  // The script starts once the first frame has shown the menu, as on the desktop.
+  if (player && runner.getFrameCount() > 0) {
+    bool failedBefore = !player->getError().empty();
+    if (!player->beforeFrame(queuedFingerEvents())) return;  // waiting for the page
+    if (!failedBefore && !player->getError().empty()) return stop(2);
+    if (player->isFinished() && player->quitRequested()) session.requestEnd();
+  }
+  if (!session.stepFrame()) return stop(0);
+  // A page is closed, not ended: nothing would flush at exit, so what a frame set is
+  // written at once (the page then copies the folder into the browser's storage).
+  if (settingsChanged) {
+    settingsChanged = false;
+    engine::Settings::getInstance().flush();
+  }
+}
+
+}  // namespace
+
+// What the script waits for from the page, as JSON: {"kind": "nothing" | "touch" |
+// "shot" | "finished", ...}. The pointer stays valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* twinday_wanted() {
+  nlohmann::json out;
+  if (!running) {
+    out = {{"kind", "loading"}};
+  } else if (!player || player->isFinished()) {
+    out = {{"kind", "finished"}, {"error", player ? player->getError() : ""}};
+  } else {
+    const web::Wanted& w = player->wanted();
+    static const char* kinds[] = {"nothing", "touch", "shot"};
+    out = {{"kind", kinds[static_cast<int>(w.kind)]}, {"line", w.line}};
+    if (w.kind == web::Wanted::Kind::touch)
+      out.update({{"phase", w.phase}, {"x", w.point.x}, {"y", w.point.y}});
+    if (w.kind == web::Wanted::Kind::shot) out["file"] = w.file;
+  }
+  out["frame"] = engine::SceneRunner::getInstance().getFrameCount();
+  wantedText = out.dump();
+  return wantedText.c_str();
+}
+
+// The driver has taken the picture a script's `shot` asked for.
+extern "C" EMSCRIPTEN_KEEPALIVE void twinday_release() {
+  if (player) player->release();
+}
+
+int main(int argc, char** argv) {
+  WebOptions options;
+  if (!parseOptions(argc, argv, options)) {
+    std::fprintf(stderr, "twinday: bad arguments from the page\n");
+    tellPageEnded(2);
+    return 2;
+  }
+  app::GameSessionDef def;
+  def.view.title = "Twin Day";
+  def.view.width = options.width;
+  def.view.height = options.height;
+  def.assetFolders = {"/assets/"};
+  def.writableDir = "/twinday/";  // the page keeps this folder in the browser's storage
+  def.registerScenes = registerScenes;
+  session.configure(def);
+  engine::trace::setSink(toPage, nullptr);
+
+  std::vector<engine::ScriptCommand> script;
+  if (!options.script.empty()) {
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    std::string source, error;
+    if (!files.readFile(options.script, source) || !engine::parseScript(source, script, error)) {
+      std::fprintf(stderr, "twinday: %s: %s\n", options.script.c_str(),
+                   error.empty() ? files.getLastError().c_str() : error.c_str());
+      tellPageEnded(2);
+      return 2;
+    }
+  }
+
+  // A mouse is one finger by the engine's own mapping; SDL's made-up mouse events from
+  // touches, and touches made up from the mouse, would count twice.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  // The browser refuses sound before the first touch; SDL resumes its audio then.
+  if (!session.open()) {
+    std::fprintf(stderr, "twinday: %s\n", session.lastError().c_str());
+    tellPageEnded(1);
+    return 1;
+  }
+  if (!options.script.empty()) player.emplace(std::move(script), options.touchesFromPage);
+
+  // 0: at the browser's animation frame rate; the game's clock advances one interval per
+  // frame. Returning leaves the runtime alive for the frames to come.
+  running = true;
+  emscripten_set_main_loop(frame, 0, 0);
+  return 0;
+}

@@ -1,0 +1,207 @@
+// TwinDayPage — the page around the game: canvas, storage, assets, automation.
+//
+// Start-up: the canvas fills the page (on a portrait screen the game shows its landscape
+// view letterboxed, as in a portrait window), the browser's storage (IndexedDB) is mounted at /twinday/ where the game keeps
+// its settings and photo file, the first scene's pictures and sounds are fetched into
+// /assets/ while a small progress ring turns, and then the game (twinday.js) starts with
+// the canvas size as its view. The other scenes' files are fetched behind it, in the
+// order of the day, while the child plays.
+//
+// URL parameters (automation, the same script language and trace as the desktop):
+//   script=NAME     play scripts/NAME (a plain file name beside the page)
+//   trace=1         keep the JSON-lines trace: TwinDayPage.traceText()
+//   touches=page    the script's touches are sent by a driver through the browser:
+//                   TwinDayPage.wanted() says which, at page coordinates
+// Figures: TwinDayPage.figures has the milliseconds from opening the page to the first
+// frame of the main menu.
+'use strict';
+
+const TwinDayPage = (() => {
+  const params = new URLSearchParams(location.search);
+  const keepTrace = params.get('trace') === '1';
+  const scriptName = params.get('script');
+  const touchesFromPage = params.get('touches') === 'page';
+  const canvas = document.getElementById('canvas');
+  const progress = document.getElementById('progress');
+  const traceLines = [];
+  const figures = {};
+  const state = { status: 'loading', ended: null, assetsFetched: 0, assetsTotal: 0, canvas: null, view: null };
+  let syncPending = false;
+
+  // ---- Canvas: the whole page; the game letterboxes a portrait one itself ----------
+  function fitCanvas() {
+    const width = Math.max(1, Math.floor(window.innerWidth));
+    const height = Math.max(1, Math.floor(window.innerHeight));
+    canvas.style.width = `${width}px`;
+    canvas.style.height = `${height}px`;
+    return { width, height };
+  }
+  // The game's view: the canvas, turned to landscape when it is portrait.
+  function viewFor(size) {
+    return { width: Math.max(size.width, size.height), height: Math.min(size.width, size.height) };
+  }
+  window.addEventListener('resize', fitCanvas);
+
+  // ---- The progress picture ---------------------------------------------------------
+  function drawProgress(share) {
+    const c = progress.getContext('2d');
+    const r = 60;
+    c.clearRect(0, 0, 160, 160);
+    c.lineWidth = 14;
+    c.lineCap = 'round';
+    c.strokeStyle = '#5a4a6a';
+    c.beginPath();
+    c.arc(80, 80, r, 0, 2 * Math.PI);
+    c.stroke();
+    c.strokeStyle = '#ffb6d0';
+    c.beginPath();
+    c.arc(80, 80, r, -Math.PI / 2, -Math.PI / 2 + 2 * Math.PI * Math.max(0.02, share));
+    c.stroke();
+    c.fillStyle = '#ffe9a8';  // the babies' bottle teat, in the middle of the ring
+    c.beginPath();
+    c.arc(80, 80, 22, 0, 2 * Math.PI);
+    c.fill();
+  }
+
+  // ---- Assets -----------------------------------------------------------------------
+  async function fetchBytes(url) {
+    const response = await fetch(url);
+    if (!response.ok) throw new Error(`${url}: ${response.status} ${response.statusText}`);
+    return new Uint8Array(await response.arrayBuffer());
+  }
+
+  async function fetchGroup(group, onFile) {
+    await Promise.all(group.files.map(async (file) => {
+      try {
+        FS.writeFile(`/assets/${file.name}`, await fetchBytes(`assets/${file.name}`));
+      } catch (e) {
+        console.error(`twinday: cannot fetch ${file.name}: ${e}`);  // the game shows a placeholder
+      }
+      state.assetsFetched += 1;
+      if (onFile) onFile(file);
+    }));
+  }
+
+  async function loadAssets(index) {
+    const first = index.groups[0];
+    const firstBytes = first.files.reduce((sum, f) => sum + f.bytes, 0);
+    let fetchedBytes = 0;
+    state.assetsTotal = index.groups.reduce((sum, g) => sum + g.files.length, 0);
+    drawProgress(0);
+    await fetchGroup(first, (file) => {
+      fetchedBytes += file.bytes;
+      drawProgress(fetchedBytes / firstBytes);
+    });
+  }
+
+  async function prefetchRest(index) {
+    for (const group of index.groups.slice(1)) await fetchGroup(group);
+    state.assetsReady = true;
+  }
+
+  // ---- Storage ----------------------------------------------------------------------
+  // Written files reach IndexedDB after each settings write or capture, once per burst.
+  function syncStorage() {
+    if (syncPending) return;
+    syncPending = true;
+    setTimeout(() => {
+      FS.syncfs(false, (err) => {
+        syncPending = false;
+        if (err) console.error(`twinday: cannot keep the settings in the browser: ${err}`);
+      });
+    }, 100);
+  }
+
+  // A page may be closed at any moment: what is written is copied once more then.
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden' && state.status === 'running') FS.syncfs(false, () => {});
+  });
+
+  // ---- From the game ----------------------------------------------------------------
+  function traceLine(line) {
+    if (keepTrace) traceLines.push(line);
+    if (line.includes('"kind":"setting"') || line.includes('"kind":"capture"')) syncStorage();
+    if (figures.firstMenuFrameMs === undefined && line.includes('"kind":"scene"') &&
+        line.includes('"name":"MainMenu"')) {
+      requestAnimationFrame(() => { figures.firstMenuFrameMs = Math.round(performance.now()); });
+    }
+  }
+
+  function ended(status) {
+    state.status = 'ended';
+    state.ended = status;
+  }
+
+  // ---- For a driver (browser tests) -------------------------------------------------
+  // What the script waits for, with touch points in page coordinates (CSS pixels).
+  function wanted() {
+    if (typeof Module === 'undefined' || !Module._twinday_wanted) return { kind: 'loading' };
+    const w = JSON.parse(UTF8ToString(Module._twinday_wanted()));
+    if (w.kind === 'touch') {
+      // The view is fitted into the canvas with its aspect kept, bars where they differ.
+      const box = canvas.getBoundingClientRect();
+      const scale = Math.min(box.width / state.view.width, box.height / state.view.height);
+      w.pageX = box.left + (box.width - state.view.width * scale) / 2 + w.x * scale;
+      w.pageY = box.top + (box.height - state.view.height * scale) / 2 + w.y * scale;
+    }
+    return w;
+  }
+
+  async function start() {
+    state.canvas = fitCanvas();
+    state.view = viewFor(state.canvas);
+    const args = ['--size', `${state.canvas.width}x${state.canvas.height}`];
+    const index = await (await fetch('assets.json')).json();
+    let script = null;
+    if (scriptName) {
+      // Only a file beside the page: the address cannot make the game read anything else.
+      if (!/^[A-Za-z0-9][A-Za-z0-9._-]*$/.test(scriptName)) throw new Error(`bad script name ${scriptName}`);
+      script = await fetchBytes(`scripts/${scriptName}`);
+      args.push('--script', '/script.script');
+      if (touchesFromPage) args.push('--touches-from-page');
+    }
+    window.Module = {
+      canvas,
+      arguments: args,
+      print: (text) => console.log(text),
+      printErr: (text) => console.warn(text),
+      preRun: [() => {
+        FS.mkdir('/assets');
+        FS.mkdir('/twinday');
+        if (script) FS.writeFile('/script.script', script);
+        FS.mount(IDBFS, {}, '/twinday');
+        addRunDependency('twinday-storage');
+        FS.syncfs(true, (err) => {
+          if (err) console.error(`twinday: no browser storage (${err}); settings last until the page closes`);
+          removeRunDependency('twinday-storage');
+        });
+        addRunDependency('twinday-assets');
+        loadAssets(index).then(() => removeRunDependency('twinday-assets'));
+      }],
+      onRuntimeInitialized: () => {
+        progress.style.display = 'none';
+        state.status = 'running';
+        prefetchRest(index);
+      },
+    };
+    const game = document.createElement('script');
+    game.src = 'twinday.js';
+    document.body.appendChild(game);
+  }
+
+  start().catch((e) => {
+    console.error(`twinday: ${e}`);
+    state.status = 'failed';
+  });
+
+  return {
+    state,
+    figures,
+    traceLine,
+    traceText: () => traceLines.map((l) => `${l}\n`).join(''),
+    trace: () => traceLines.map((l) => JSON.parse(l)),
+    ended,
+    wanted,
+    release: () => Module._twinday_release(),
+  };
+})();

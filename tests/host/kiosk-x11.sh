@@ -15,7 +15,11 @@ cleanup() {
 }
 trap cleanup EXIT
 failed=0 passed=0
-fail() { failed=$((failed + 1)); echo "FAIL $1"; [ -f "$work/out" ] && tail -n 5 "$work/out"; }
+fail() {
+  failed=$((failed + 1))
+  echo "FAIL $1"
+  [ -f "$work/out" ] && grep -E "display|kiosk|SDL" "$work/out" | head -n 5
+}
 
 # A display number with no server yet.
 n=71

@@ -3,10 +3,13 @@
 // The trace gets the same `host` {method} event as on the desktop just before the call,
 // and what the host did comes back through twinday_host_did() as the same `host-did`
 // {method, detail} event and log line the desktop's Java host gives. The call returns
-// at once; the host may answer later (storing the photo in the browser takes a moment).
-// A page without the host, or a host that throws, is logged and the game carries on.
+// at once. Storing the photo is the one request the game waits on: the host answers it
+// later (IndexedDB takes a moment) through twinday_host_answered(), which hands the word
+// to app::hostAnswered. A page without the host, or a host that throws, is logged, the
+// one waiting hears "not done" at once, and the game carries on.
 #include <emscripten.h>
 
+#include "app/HostAnswer.h"
 #include "app/InterfaceJNI.h"
 #include "engine/Log.h"
 #include "engine/Trace.h"
@@ -34,6 +37,7 @@ void callHost(const char* method) {
   int answer = askPageHost(method);
   if (answer == 0) engine::log("No JavaScript host: %s skipped", method);
   if (answer < 0) engine::log("Host method %s threw; see the browser's console", method);
+  if (answer <= 0) app::endHostCall(method);  // no answer will come
 }
 
 }  // namespace
@@ -42,6 +46,11 @@ void callHost(const char* method) {
 extern "C" EMSCRIPTEN_KEEPALIVE void twinday_host_did(const char* method, const char* detail) {
   engine::trace::event("host-did", {{"method", method}, {"detail", detail}});
   engine::log("host did %s: %s", method, detail);
+}
+
+// The host's answer about a request the game waits for: done (1) or not (0).
+extern "C" EMSCRIPTEN_KEEPALIVE void twinday_host_answered(const char* method, int done) {
+  app::hostAnswered(method, done != 0);
 }
 
 void InterfaceJNI::IntertialCall() { callHost("IntertialCall"); }

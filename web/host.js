@@ -7,7 +7,9 @@
 // (/twinday/screeshot.png) in the browser's IndexedDB under a new name, never replacing
 // an earlier photo. What each call did goes back to the game as a `host-did` trace event
 // (Module._twinday_host_did), as the desktop host's report does; a photo that cannot be
-// kept is reported as "failed: reason".
+// kept is reported as "failed: reason". The game waits for TakeCamera's outcome before
+// it tells the parent the photo is saved: kept or not goes back through
+// Module._twinday_host_answered.
 'use strict';
 
 const TwinDayHost = (() => {
@@ -33,6 +35,12 @@ const TwinDayHost = (() => {
     calls.push({ method, detail });
     if (typeof Module !== 'undefined' && Module._twinday_host_did) {
       Module.ccall('twinday_host_did', null, ['string', 'string'], [method, detail]);
+    }
+  }
+
+  function answer(method, done) {
+    if (typeof Module !== 'undefined' && Module._twinday_host_answered) {
+      Module.ccall('twinday_host_answered', null, ['string', 'number'], [method, done ? 1 : 0]);
     }
   }
 
@@ -83,14 +91,21 @@ const TwinDayHost = (() => {
       bytes = FS.readFile(CAPTURE_FILE);
     } catch (e) {
       tell('TakeCamera', `failed: no capture file at ${CAPTURE_FILE}`);
+      answer('TakeCamera', false);
       return;
     }
     const photo = new Blob([bytes], { type: 'image/png' });
     openPhotos()
         .then((db) => addUnderFreeName(db, `TwinDay_${stamp(new Date())}`, photo)
             .finally(() => db.close()))
-        .then((name) => tell('TakeCamera', `stored ${PHOTO_DB}/${name}`))
-        .catch((e) => tell('TakeCamera', `failed: ${e}`));
+        .then((name) => {
+          tell('TakeCamera', `stored ${PHOTO_DB}/${name}`);
+          answer('TakeCamera', true);
+        })
+        .catch((e) => {
+          tell('TakeCamera', `failed: ${e}`);
+          answer('TakeCamera', false);
+        });
   }
 
   function call(method) {

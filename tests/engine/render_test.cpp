@@ -491,3 +491,31 @@ TEST_F(RenderTextureTest, AFailedSaveIsReportedAndLeavesNoHalfPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// A portrait window shows the landscape view turned, letterboxed: the window keeps its
+// shape, the view (and SDL's logical size, which scales and centres it) is landscape.
+TEST(PortraitWindow, ShowsTheLandscapeViewLetterboxed) {
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");  // a real window without a display
+  engine::Renderer view;
+  engine::RendererDef def;
+  def.width = 320;
+  def.height = 568;
+  def.resizable = false;
+  if (!view.init(def)) GTEST_SKIP() << "no dummy video driver: " << SDL_GetError();
+  EXPECT_EQ(view.getViewSize(), engine::Size(568, 320));
+  int windowW = 0, windowH = 0, logicalW = 0, logicalH = 0;
+  SDL_GetWindowSize(view.getWindow(), &windowW, &windowH);
+  SDL_RenderGetLogicalSize(view.getSDLRenderer(), &logicalW, &logicalH);
+  EXPECT_EQ(windowW, 320);
+  EXPECT_EQ(windowH, 568);
+  EXPECT_EQ(logicalW, 568);
+  EXPECT_EQ(logicalH, 320);
+  float scaleX = 0, scaleY = 0;
+  SDL_RenderGetScale(view.getSDLRenderer(), &scaleX, &scaleY);
+  EXPECT_NEAR(scaleX, 320.0f / 568, 1e-3);  // one scale for both axes: the view keeps its shape
+  EXPECT_NEAR(scaleY, 320.0f / 568, 1e-3);
+}
+
+}  // namespace

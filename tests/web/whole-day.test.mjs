@@ -161,6 +161,9 @@ async function dayAt(browser, base, size) {
   assert.deepEqual(view, { width: size.width, height: size.height });
   assert.deepEqual(errors, [], 'no errors on the page');
   assert.deepEqual(photoShown, [], 'the certificate shows the photo');
+  // The host's word came back: no picture was left unconfirmed in the game's own folder.
+  const unconfirmed = trace.filter((e) => e.kind === 'log' && /did not confirm/.test(e.text));
+  assert.deepEqual(unconfirmed, [], 'the host confirmed both pictures');
   assert.deepEqual(trace.filter((e) => e.kind === 'scene').map((e) => e.name), DAY, 'the scenes of the day');
 
   const captures = trace.filter((e) => e.kind === 'capture');

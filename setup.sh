@@ -14,6 +14,7 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev
   openjdk-17-jdk-headless
   python3 librsvg2-bin imagemagick sox libsox-fmt-mp3 lame libmpg123-0 fonts-comfortaa
+  xvfb openbox xdotool x11-utils libx11-dev
 )
 
 # The browser build: Debian's Emscripten, and Debian's Chromium for its tests. Node and

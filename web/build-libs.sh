@@ -8,10 +8,11 @@
 #
 # The prefix is named after the Debian versions of the sources and the compiler, so a
 # new version builds a new prefix and an unchanged one is reused as it stands.
-# Cache: $TWINDAY_WEB_CACHE, else ~/.cache/twinday-web. Jobs: $TWINDAY_WEB_JOBS, else nproc.
+# Cache: $TWINDAY_WEB_CACHE, else $XDG_CACHE_HOME/twinday-web or ~/.cache/twinday-web.
+# Jobs: $TWINDAY_WEB_JOBS, else nproc.
 set -euo pipefail
 
-CACHE=${TWINDAY_WEB_CACHE:-$HOME/.cache/twinday-web}
+CACHE=${TWINDAY_WEB_CACHE:-${XDG_CACHE_HOME:-${HOME:?set HOME or TWINDAY_WEB_CACHE}/.cache}/twinday-web}
 JOBS=${TWINDAY_WEB_JOBS:-$(nproc)}
 SOURCES=(libsdl2 libsdl2-image libsdl2-mixer zlib libspng pugixml)
 
@@ -29,9 +30,12 @@ Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
 APT_OPTS=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$APT_DIR/sources.list.d"
           -o "Dir::State::Lists=$APT_DIR/lists" -o Debug::NoLocking=1)
-if ! compgen -G "$APT_DIR/lists/*Sources*" >/dev/null; then
-  say "fetching Debian's source index"
-  apt-get "${APT_OPTS[@]}" update -q >&2
+# The index is fetched each time (a few seconds), so the versions are those Debian has
+# now; offline, an index fetched before will do.
+say "fetching Debian's source index"
+if ! apt-get "${APT_OPTS[@]}" update -q >&2; then
+  compgen -G "$APT_DIR/lists/*Sources*" >/dev/null || { say "cannot fetch Debian's source index"; exit 1; }
+  say "cannot fetch Debian's source index; using the one fetched before"
 fi
 
 sourceVersion() {

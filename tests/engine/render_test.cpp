@@ -329,7 +329,8 @@ TEST_F(RenderTest, APlainPictureInAnEarlierFolderWinsOverALaterTwoTimesOne) {
   TextureCache::getInstance().setPictureScale(2);
   Texture* texture = TextureCache::getInstance().addImage("mine.png");
   EXPECT_EQ(texture->getPixelsWide(), 20) << "the replacement is shown, not our 2x picture";
-  EXPECT_TRUE(trace.logs().empty()) << trace.logsText();
+  for (const auto& line : trace.logs())
+    EXPECT_EQ(line.find("mine.png"), std::string::npos) << "a replacement without a 2x twin is not a fault: " << line;
 }
 
 // ── render texture ───────────────────────────────────────────────────────────

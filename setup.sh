@@ -14,6 +14,7 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev
   openjdk-17-jdk-headless
   python3 librsvg2-bin imagemagick sox libsox-fmt-mp3 lame libmpg123-0 fonts-comfortaa
+  xvfb openbox xdotool x11-utils libx11-dev
 )
 
 # The browser build: Debian's Emscripten, and Debian's Chromium for its tests. Node and
@@ -38,8 +39,10 @@ install_missing() {
   fi
 }
 
+# TWINDAY_CMAKE_ARGS: extra configure options (CI passes -DTWINDAY_WERROR=ON).
 build() {
-  cmake --preset default >/dev/null
+  # shellcheck disable=SC2086  # a list of options, split on purpose
+  cmake --preset default ${TWINDAY_CMAKE_ARGS:-} >/dev/null
   cmake --build --preset default -j "$(nproc)"
 }
 

@@ -381,9 +381,19 @@ std::vector<std::string> cachedNames() {
 }
 
 // Decodes the files (as the cache does: IMG_Load, then RGBA32) on `threads` threads.
+// The file the texture cache takes for a picture: its 2x one when the game uses that set.
+std::string picturePath(const std::string& name) {
+  engine::FileUtils& files = engine::FileUtils::getInstance();
+  bool lacking = false;
+  std::string sharp = engine::TextureCache::getInstance().getPictureScale() >= 2
+                          ? files.fullPathInSubfolder(name, "2x", lacking)
+                          : std::string();
+  return sharp.empty() ? files.fullPathForFilename(name) : sharp;
+}
+
 double decodeAlone(const std::vector<std::string>& names, unsigned threads) {
   std::vector<std::string> paths;
-  for (const auto& n : names) paths.push_back(engine::FileUtils::getInstance().fullPathForFilename(n));
+  for (const auto& n : names) paths.push_back(picturePath(n));
   auto start = Clock::now();
   auto images = engine::decodeImages(paths, threads);
   return msSince(start);
@@ -640,8 +650,10 @@ std::vector<std::pair<std::string, size_t>> sceneBytes() {
 
 // Decoded bytes of every picture a scene may show over its whole activity, from the
 // asset manifest (width × height × 4 of each picture listed for the scene); the
-// certificate also shows the photo, a window-sized picture.
+// certificate also shows the photo, a window-sized picture. Pictures of the 2x set (a
+// large view) have four times the pixels.
 std::vector<std::pair<std::string, size_t>> manifestBytes(int width, int height) {
+  const size_t perPoint = static_cast<size_t>(engine::TextureCache::getInstance().getPictureScale());
   std::map<std::string, size_t> perScene;
   std::ifstream in(std::string(TWINDAY_SOURCE_DIR) + "/assets/manifest.tsv");
   for (std::string line; std::getline(in, line);) {
@@ -650,7 +662,7 @@ std::vector<std::pair<std::string, size_t>> manifestBytes(int width, int height)
     std::stringstream split(line);
     for (std::string f; std::getline(split, f, '\t');) fields.push_back(f);
     if (fields.size() < 5 || fields[1] != "picture") continue;
-    size_t bytes = std::stoul(fields[2]) * std::stoul(fields[3]) * 4;
+    size_t bytes = std::stoul(fields[2]) * std::stoul(fields[3]) * 4 * perPoint * perPoint;
     std::stringstream scenes(fields[4]);
     for (std::string scene; std::getline(scenes, scene, ',');) perScene[scene] += bytes;
   }

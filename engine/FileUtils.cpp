@@ -105,6 +105,23 @@ std::string FileUtils::fullPathForFilename(const std::string& name) {
   return {};
 }
 
+std::string FileUtils::fullPathInSubfolder(const std::string& name, const std::string& subfolder,
+                                           bool& lacking) {
+  lacking = false;
+  if (refusalReason(name) || refusalReason(subfolder)) return {};
+  for (const std::string& dir : searchPaths_) {
+    std::string folder = dir + subfolder + "/";
+    if (isFileExist(folder + name)) return folder + name;
+    // A plain picture in an earlier folder (one put first to replace ours) wins over a
+    // later folder's 2x one.
+    if (isFileExist(dir + name)) {
+      lacking = isDirectoryExist(folder);
+      return {};
+    }
+  }
+  return {};
+}
+
 // ---- Writable directory ---------------------------------------------------------
 
 std::string FileUtils::getDefaultWritablePath() {

@@ -43,6 +43,12 @@ class FileUtils {
   // empty, absolute or contain a ".." component are refused the same way, so an asset
   // name can never reach outside its folders.
   std::string fullPathForFilename(const std::string& name);
+  // The same search with each folder's `subfolder` (a picture set drawn for another
+  // resolution, e.g. "2x") looked at just before the folder itself: "dir/subfolder/name",
+  // or "" when a folder holds `name` itself first (or none holds it) — never logged:
+  // callers fall back to fullPathForFilename(). `lacking` tells that the folder holding
+  // the name has that subfolder without it (a set that is installed but incomplete).
+  std::string fullPathInSubfolder(const std::string& name, const std::string& subfolder, bool& lacking);
 
   // ---- Writable directory ------------------------------------------------------
   // Default: $XDG_DATA_HOME/twinday/ when XDG_DATA_HOME is an absolute path, else

@@ -134,8 +134,8 @@ void Renderer::drawQuad(Texture* texture, const AffineTransform& transform, cons
     batchBlend_ = blend;
   }
   float height = currentTargetHeight();
-  float tw = static_cast<float>(texture->getPixelsWide());
-  float th = static_cast<float>(texture->getPixelsHigh());
+  float tw = static_cast<float>(texture->getPointsWide());
+  float th = static_cast<float>(texture->getPointsHigh());
   // A rectangle past the picture's edge stretches the picture instead of smearing it.
   auto u = [&](float x) { return std::clamp(x / tw, 0.0f, 1.0f); };
   auto v = [&](float y) { return std::clamp(y / th, 0.0f, 1.0f); };

@@ -23,7 +23,7 @@ void Sprite::setTexture(Texture* texture) {
   texture_ = texture;
   // A sprite made without a picture takes the first one's size.
   if (!hadTexture && texture)
-    setTextureRect(Rect(0, 0, texture->getPixelsWide(), texture->getPixelsHigh()));
+    setTextureRect(Rect(0, 0, texture->getPointsWide(), texture->getPointsHigh()));
 }
 
 void Sprite::setTextureRect(const Rect& rect) {
@@ -33,7 +33,7 @@ void Sprite::setTextureRect(const Rect& rect) {
 
 void Sprite::setDisplayFrame(Texture* texture) {
   texture_ = texture;
-  if (texture) setTextureRect(Rect(0, 0, texture->getPixelsWide(), texture->getPixelsHigh()));
+  if (texture) setTextureRect(Rect(0, 0, texture->getPointsWide(), texture->getPointsHigh()));
 }
 
 std::string Sprite::getPictureName() const { return texture_ ? texture_->getName() : std::string(); }

@@ -67,11 +67,12 @@ SDL_Texture* Texture::getSDLTexture() const {
   return texture_ && rendererGeneration_ == currentGeneration() ? texture_ : nullptr;
 }
 
-Texture* Texture::createWithImage(const Image& image, const std::string& name) {
-  if (!image.isValid()) return nullptr;
+Texture* Texture::createWithImage(const Image& image, const std::string& name, int pixelsPerPoint) {
+  if (!image.isValid() || pixelsPerPoint < 1) return nullptr;
   Texture* texture = new Texture();
   texture->width_ = image.getWidth();
   texture->height_ = image.getHeight();
+  texture->pixelsPerPoint_ = pixelsPerPoint;
   texture->name_ = name;
   // Without a renderer (logic tests) the texture keeps its size and draws nothing.
   if (Renderer* renderer = Renderer::current()) {
@@ -148,9 +149,40 @@ TextureCache& TextureCache::getInstance() {
   return *instance;
 }
 
+namespace {
+constexpr const char* kHighResolutionFolder = "2x";
+}  // namespace
+
+std::string TextureCache::highResolutionPath(const std::string& name) const {
+  if (pictureScale_ < 2) return {};
+  bool lacking = false;
+  std::string path = FileUtils::getInstance().fullPathInSubfolder(name, kHighResolutionFolder, lacking);
+  if (lacking) log("TextureCache: no 2x picture %s; using the 1x one", name.c_str());
+  return path;
+}
+
+Texture* TextureCache::insertHighResolution(const std::string& name, const Image& image) {
+  // Odd sides have no whole point size: the picture was not drawn for the 2x set.
+  const bool even = image.getWidth() % 2 == 0 && image.getHeight() % 2 == 0;
+  Texture* texture = image.isValid() && even ? Texture::createWithImage(image, name, 2) : nullptr;
+  if (!texture) {
+    log("TextureCache: cannot use 2x picture %s (%s); using the 1x one", name.c_str(),
+        !image.isValid() ? image.getError().c_str() : even ? "not uploaded" : "odd pixel size");
+    return nullptr;
+  }
+  textures_[name] = texture;
+  return texture;
+}
+
 Texture* TextureCache::addImage(const std::string& name) {
   auto it = textures_.find(name);
   if (it != textures_.end()) return it->second.get();
+  std::string sharp = highResolutionPath(name);
+  if (!sharp.empty()) {
+    Image image;
+    image.initWithFile(sharp);
+    if (Texture* texture = insertHighResolution(name, image)) return texture;
+  }
   std::string path = FileUtils::getInstance().fullPathForFilename(name);  // logs when missing
   Image image;
   if (!path.empty()) image.initWithFile(path);
@@ -175,10 +207,30 @@ Texture* TextureCache::insert(const std::string& name, const std::string& path, 
 }
 
 size_t TextureCache::preload(const std::vector<std::string>& names) {
-  std::vector<std::string> wanted, paths;
-  for (const std::string& name : names) {
-    if (textures_.count(name) || std::find(wanted.begin(), wanted.end(), name) != wanted.end()) continue;
-    wanted.push_back(name);
+  std::vector<std::string> wanted;
+  for (const std::string& name : names)
+    if (!textures_.count(name) && std::find(wanted.begin(), wanted.end(), name) == wanted.end())
+      wanted.push_back(name);
+  // The 2x set first; what it lacks or cannot use comes from the 1x set below.
+  if (pictureScale_ >= 2) {
+    std::vector<std::string> sharpNames, sharpPaths;
+    for (const std::string& name : wanted) {
+      std::string path = highResolutionPath(name);
+      if (path.empty()) continue;
+      sharpNames.push_back(name);
+      sharpPaths.push_back(path);
+    }
+    std::vector<std::unique_ptr<Image>> sharp = decodeImages(sharpPaths);
+    for (size_t i = 0; i < sharp.size(); ++i) {
+      insertHighResolution(sharpNames[i], *sharp[i]);
+      sharp[i].reset();
+    }
+  }
+  std::vector<std::string> paths;
+  std::vector<std::string> plain;
+  for (const std::string& name : wanted) {
+    if (textures_.count(name)) continue;
+    plain.push_back(name);
     paths.push_back(FileUtils::getInstance().fullPathForFilename(name));  // logs when missing
   }
   std::vector<std::string> found;
@@ -187,12 +239,12 @@ size_t TextureCache::preload(const std::vector<std::string>& names) {
   // Decoding is the slow part and runs on every core; uploads stay on this thread.
   std::vector<std::unique_ptr<Image>> images = decodeImages(found);
   size_t next = 0;
-  for (size_t i = 0; i < wanted.size(); ++i) {
+  for (size_t i = 0; i < plain.size(); ++i) {
     if (paths[i].empty()) {
-      insert(wanted[i], paths[i], nullptr);
+      insert(plain[i], paths[i], nullptr);
       continue;
     }
-    insert(wanted[i], paths[i], images[next].get());
+    insert(plain[i], paths[i], images[next].get());
     images[next++].reset();  // uploaded: the decoded copy goes at once
   }
   return wanted.size();

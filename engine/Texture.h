@@ -9,7 +9,13 @@
 // list of pictures at once on every core (ImageLoader) and uploads them on the main
 // thread, so a scene that asks for them next finds them ready; removeUnusedTextures()
 // lets go of the pictures nothing but the cache holds any more.
-// Units: pixels.
+// Pictures may come in two sets: the 1x one in the asset folders and one drawn at twice
+// the size in their "2x" subfolders, under the same names. With setPictureScale(2) the
+// cache takes a picture from the 2x set where there is one and gives its texture the
+// 1x picture's size in points (pixels / 2), so sprites, texture rects and layouts are
+// the same with either set; a 2x picture that is missing (where the set is installed)
+// or unusable is logged once and the 1x one is used.
+// Units: a texture's pixels (getPixelsWide) and points (getPointsWide, what sprites use).
 #pragma once
 
 #include <string>
@@ -51,12 +57,17 @@ class Texture : public Ref {
   ~Texture() override;
 
   // Uploads a decoded image. Returns null (and logs) when the renderer refuses.
-  static Texture* createWithImage(const Image& image, const std::string& name = {});
+  // `pixelsPerPoint` is 2 for a picture of the 2x set (its sides must be even).
+  static Texture* createWithImage(const Image& image, const std::string& name = {}, int pixelsPerPoint = 1);
   // The checkerboard shown in place of a missing picture.
   static Texture* createPlaceholder(const std::string& name);
 
   int getPixelsWide() const { return width_; }
   int getPixelsHigh() const { return height_; }
+  // The size sprites take and texture rects are measured in.
+  int getPointsWide() const { return width_ / pixelsPerPoint_; }
+  int getPointsHigh() const { return height_ / pixelsPerPoint_; }
+  int getPixelsPerPoint() const { return pixelsPerPoint_; }
   const std::string& getName() const { return name_; }
   bool isPlaceholder() const { return placeholder_; }
   // Null when the texture has no picture on the current renderer (none open, or the
@@ -71,6 +82,7 @@ class Texture : public Ref {
   unsigned rendererGeneration_ = 0;  // the renderer that owns texture_
   int width_ = 0;
   int height_ = 0;
+  int pixelsPerPoint_ = 1;
   bool placeholder_ = false;
   std::string name_;
 };
@@ -89,6 +101,10 @@ class TextureCache {
   // Cached texture or null, without loading.
   Texture* getTextureForKey(const std::string& name) const;
   void removeAllTextures();
+  // 2: take pictures from the 2x set where there is one (large windows); 1: the 1x set
+  // only (the default). Textures already cached keep their set.
+  void setPictureScale(int pixelsPerPoint) { pictureScale_ = pixelsPerPoint; }
+  int getPictureScale() const { return pictureScale_; }
   // Drops the textures that only the cache still holds (no sprite, animation or action
   // uses them). Returns the decoded bytes let go.
   size_t removeUnusedTextures();
@@ -100,6 +116,13 @@ class TextureCache {
   // Caches the texture made from `image` (decoded from `path`; empty when the file was
   // not found), or a placeholder when there is none.
   Texture* insert(const std::string& name, const std::string& path, const Image* image);
+  // The 2x picture's path, or "" when the 2x set is not in use or lacks it (logged when
+  // the set is installed).
+  std::string highResolutionPath(const std::string& name) const;
+  // Caches the texture made from a decoded 2x picture; null (logged) when it is unusable,
+  // so the caller loads the 1x one.
+  Texture* insertHighResolution(const std::string& name, const Image& image);
+  int pictureScale_ = 1;
   std::unordered_map<std::string, RefPtr<Texture>> textures_;
 };
 

@@ -34,6 +34,7 @@
 #include "engine/SceneRunner.h"
 #include "engine/Trace.h"
 #include "host/JavaHost.h"
+#include "host/KioskWindow.h"
 #include "host/Options.h"
 
 namespace {
@@ -75,14 +76,17 @@ bool hasDisplay() {
 // server there, SDL falls back to its offscreen driver by itself and the game would run
 // with no window and no word. A driver the caller chose (SDL_VIDEODRIVER) is theirs.
 // The probe names the driver, so that SDL cannot fall back.
-bool displayOpens() {
+bool displayOpens(std::string& why) {
   if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); chosen && *chosen) return true;
   for (const char* driver : {"x11", "wayland"}) {
     const char* variable = std::string_view(driver) == "x11" ? "DISPLAY" : "WAYLAND_DISPLAY";
     const char* named = std::getenv(variable);
-    if (!named || !*named || SDL_VideoInit(driver) != 0) continue;
-    SDL_VideoQuit();
-    return true;
+    if (!named || !*named) continue;
+    if (SDL_VideoInit(driver) == 0) {
+      SDL_VideoQuit();
+      return true;
+    }
+    why += std::string(why.empty() ? "" : "; ") + variable + "=" + named + ": " + SDL_GetError();
   }
   return false;
 }
@@ -91,10 +95,12 @@ bool displayOpens() {
 // pumps the window's events and steps the runner; the desktop paces it in real time.
 class FrameLoop {
  public:
-  explicit FrameLoop(app::GameSession& session) : session_(session) {}
+  // `kiosk`: the window to hold over its display (null outside kiosk mode).
+  FrameLoop(app::GameSession& session, host::KioskWindow* kiosk) : session_(session), kiosk_(kiosk) {}
 
   bool operator()() {
     if (!session_.stepFrame()) return false;
+    if (kiosk_) kiosk_->hold();
     engine::Renderer* view = session_.view();
     if (view && !view->isHeadless()) pace(engine::SceneRunner::getInstance().getAnimationInterval());
     return true;
@@ -109,6 +115,7 @@ class FrameLoop {
     if (next_ > now) std::this_thread::sleep_until(next_);
   }
   app::GameSession& session_;
+  host::KioskWindow* kiosk_;
   std::chrono::steady_clock::time_point next_{};
 };
 
@@ -165,16 +172,13 @@ int configure(host::Options options, app::GameSession& session, Launch& launch) 
   launch.layout = host::findDataLayout(launch.exeDir);
   // No display, or one that cannot be opened: the same headless walk of the day, said
   // plainly.
-  if (!options.headless && (!hasDisplay() || !displayOpens())) {
-    if (!hasDisplay()) {
+  std::string why;
+  if (!options.headless && (!hasDisplay() || !displayOpens(why))) {
+    if (!hasDisplay())
       std::fprintf(stderr, "twinday: no display found; playing the walk of the day without a window\n");
-    } else {
-      const char* x = std::getenv("DISPLAY");
-      const char* wayland = std::getenv("WAYLAND_DISPLAY");
-      std::string named = x && *x ? std::string("DISPLAY=") + x : std::string("WAYLAND_DISPLAY=") + (wayland ? wayland : "");
-      std::fprintf(stderr, "twinday: the display (%s) cannot be opened; playing the walk of the day without a window\n",
-                   engine::escapeBytes(named).c_str());
-    }
+    else
+      std::fprintf(stderr, "twinday: the display cannot be opened (%s); playing the walk of the day without a window\n",
+                   engine::escapeBytes(why).c_str());
     options.headless = true;
     launch.demo = options.script.empty() && !options.monkey;
   }
@@ -330,7 +334,9 @@ int run(const host::Options& options) {
   Launch launch;
   if (int status = configure(options, session, launch)) return status;
   if (int status = open(launch, session)) return status;
-  FrameLoop frame(session);
+  std::unique_ptr<host::KioskWindow> kiosk;
+  if (launch.kiosk && session.view()) kiosk = std::make_unique<host::KioskWindow>(session.view()->getWindow());
+  FrameLoop frame(session, kiosk.get());
   int status = play(launch, frame);
   tearDown(launch, session);
   return status;

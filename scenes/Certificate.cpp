@@ -67,7 +67,7 @@ RefPtr<Texture> loadPhoto() {
 void showWholePicture(Sprite* sprite, Texture* texture) {
   Size kept = sprite->getContentSize();
   sprite->setTexture(texture);
-  sprite->setTextureRect(Rect(0, 0, texture->getPixelsWide(), texture->getPixelsHigh()));
+  sprite->setTextureRect(Rect(0, 0, texture->getPointsWide(), texture->getPointsHigh()));
   sprite->setContentSize(kept);
 }
 

@@ -8,13 +8,17 @@ and pixel size. Pictures are drawn as SVG by assets/src/recipes.py and rendered
 with rsvg-convert (JPEGs: rendered to PNG first, then ImageMagick); sounds are
 synthesised with sox and encoded with lame; particle descriptions are written
 as plist XML. A file of the same name in assets/override/ replaces the built one.
+Every drawn picture is rendered a second time at twice its size into the 2x/
+subfolder under the same name (the set the game takes on large windows); an
+overridden picture has no 2x file, so the game shows the override there too.
 'verify' checks that every manifest file exists with its manifest size, that
 pictures of one group share a size and that no PNG is cut off: an opaque pixel
 (alpha above CLIP_ALPHA) on a picture's border fails the check unless recipes.BLEED
 says the picture is meant to run into that edge. Sounds are decoded as the game decodes
 them (tools/sound_checks.py) and held to sounds.CHECKS: peaks under -1 dBFS, loops that
 join without a click or a dip, and sounds that should start at once doing so. Any
-problem fails with the file's name.
+problem fails with the file's name. The 2x pictures must be exactly twice their
+manifest size and of the same file type.
 """
 
 import argparse
@@ -32,6 +36,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 ASSETS = os.path.join(ROOT, "assets")
 SRC = os.path.join(ASSETS, "src")
+HIGH_RES = "2x"      # subfolder of the pictures drawn at twice their size (the game looks there)
 KINDS = {"picture": (".png", ".jpg"), "sound": (".mp3",), "particle": (".plist",)}
 COLUMNS = ["name", "kind", "width", "height", "scenes", "role", "group"]
 
@@ -239,6 +244,7 @@ def verify(rows, out, jobs=2, bleed=None, sound_rules=None):
             if sizes[r.name] != r.size:
                 problems.append("%s: is %dx%d, manifest says %dx%d" % (r.name, sizes[r.name][0], sizes[r.name][1],
                                                                         r.width, r.height))
+            problems.extend(check_high_res(r, out))
         elif r.kind == "particle":
             tex = particle_texture(p)
             if tex and not any(x.name == tex for x in rows):
@@ -257,6 +263,27 @@ def verify(rows, out, jobs=2, bleed=None, sound_rules=None):
             problems.append(str(e))
     if problems:
         raise AssetError("asset check failed:\n  " + "\n  ".join(problems))
+
+
+def check_high_res(r, out):
+    """Problems with a picture's 2x file: it must be twice the manifest size, of the same type."""
+    p = os.path.join(out, HIGH_RES, r.name)
+    if r.name in overrides():
+        return ["%s: %s/%s left over from before the override; build the pictures again" % (r.name, HIGH_RES, r.name)] \
+            if os.path.exists(p) else []
+    if not os.path.isfile(p) or os.path.getsize(p) == 0:
+        return ["%s/%s: missing" % (HIGH_RES, r.name)]
+    try:
+        size = tuple(image_size(p))
+    except AssetError as e:
+        return [str(e)]
+    with open(p, "rb") as fh:
+        if (fh.read(2) == b"\xff\xd8") != r.name.endswith(".jpg"):
+            return ["%s/%s: file type does not match its name" % (HIGH_RES, r.name)]
+    if size != (2 * r.width, 2 * r.height):
+        return ["%s/%s: is %dx%d, should be twice the manifest's %dx%d" % (HIGH_RES, r.name, size[0], size[1],
+                                                                             r.width, r.height)]
+    return []
 
 
 def particle_texture(path):
@@ -331,11 +358,22 @@ def build_pictures(rows, out, tmp, jobs, only=None):
         raise AssetError("drawings not in the manifest: " + ", ".join(extra))
     over = overrides()
     rsvg, convert = tool("rsvg-convert"), tool("convert")
+    os.makedirs(os.path.join(out, HIGH_RES), exist_ok=True)
+
+    def render(r, svg_path, scale, dest):
+        png = dest if r.name.endswith(".png") else os.path.join(tmp, "%dx-%s.png" % (scale, r.name))
+        run([rsvg, "-w", str(scale * r.width), "-h", str(scale * r.height), "-o", png, svg_path], r.name)
+        if r.name.endswith(".jpg"):
+            run([convert, png, "-background", "white", "-flatten", "-strip", "-quality", "90",
+                 "-sampling-factor", "4:2:0", dest], r.name)
 
     def one(r):
         dest = os.path.join(out, r.name)
+        sharp = os.path.join(out, HIGH_RES, r.name)
         if r.name in over:
             shutil.copyfile(over[r.name], dest)
+            if os.path.exists(sharp):   # a drawn 2x would show instead of the override
+                os.remove(sharp)
             return
         doc = Doc(r.width, r.height)
         try:
@@ -348,11 +386,8 @@ def build_pictures(rows, out, tmp, jobs, only=None):
         svg_path = os.path.join(tmp, r.name + ".svg")
         with open(svg_path, "w", encoding="utf-8") as fh:
             fh.write(doc.svg())
-        png = dest if r.name.endswith(".png") else os.path.join(tmp, r.name + ".png")
-        run([rsvg, "-w", str(r.width), "-h", str(r.height), "-o", png, svg_path], r.name)
-        if r.name.endswith(".jpg"):
-            run([convert, png, "-background", "white", "-flatten", "-strip", "-quality", "90",
-                 "-sampling-factor", "4:2:0", dest], r.name)
+        render(r, svg_path, 1, dest)
+        render(r, svg_path, 2, sharp)
 
     todo = [r for r in pics if not only or r.name in only]
     run_all(one, todo, jobs)

@@ -1,6 +1,7 @@
 """Checks of the asset builder's manifest parsing, picture measuring and verification."""
 
 import os
+import shutil
 import struct
 import subprocess
 import tempfile
@@ -66,11 +67,18 @@ class Manifest(unittest.TestCase):
 class Verify(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp()
-        self.addCleanup(lambda: [os.unlink(os.path.join(self.dir, f)) for f in os.listdir(self.dir)])
+        self.addCleanup(shutil.rmtree, self.dir, True)
 
     def put(self, name, data):
-        with open(os.path.join(self.dir, name), "wb") as fh:
+        path = os.path.join(self.dir, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as fh:
             fh.write(data)
+
+    def put_picture(self, name, w, h, opaque=()):
+        """A PNG and its 2x twin, as the build writes them."""
+        self.put(name, png(w, h, opaque))
+        self.put(os.path.join(ba.HIGH_RES, name), png(2 * w, 2 * h, {(2 * x, 2 * y) for x, y in opaque}))
 
     def rows(self, *specs):
         return [ba.Row(n, k, w, h, "Bath", "", grp, i + 1) for i, (n, k, w, h, grp) in enumerate(specs)]
@@ -87,6 +95,13 @@ class Verify(unittest.TestCase):
             ("wrong size", {"a.png": png(3, 2)}, [("a.png", "picture", 2, 2, "")], "a.png: is 3x2, manifest says 2x2"),
             ("jpeg named png", {"a.png": jpeg_header(2, 2)}, [("a.png", "picture", 2, 2, "")], "does not match"),
             ("not a picture", {"a.png": b"hello"}, [("a.png", "picture", 2, 2, "")], "not a PNG or JPEG"),
+            ("2x missing", {"a.png": png(2, 2)}, [("a.png", "picture", 2, 2, "")], "2x/a.png: missing"),
+            ("2x not twice the size", {"a.png": png(2, 2), "2x/a.png": png(4, 3)}, [("a.png", "picture", 2, 2, "")],
+             "2x/a.png: is 4x3, should be twice the manifest's 2x2"),
+            ("2x the 1x picture", {"a.png": png(2, 2), "2x/a.png": png(2, 2)}, [("a.png", "picture", 2, 2, "")],
+             "2x/a.png: is 2x2"),
+            ("2x of another type", {"a.jpg": jpeg_header(2, 2), "2x/a.jpg": png(4, 4)},
+             [("a.jpg", "picture", 2, 2, "")], "2x/a.jpg: file type does not match"),
             ("not mp3", {"s.mp3": b"RIFF...."}, [("s.mp3", "sound", None, None, "")], "not an MP3"),
             ("texture not listed", {"p.plist": b"<plist><dict><key>textureFileName</key><string>t.png</string>"
                                                b"</dict></plist>"},
@@ -94,8 +109,8 @@ class Verify(unittest.TestCase):
         ]
         for label, files, specs, words in cases:
             with self.subTest(label):
-                for f in os.listdir(self.dir):
-                    os.unlink(os.path.join(self.dir, f))
+                shutil.rmtree(self.dir)
+                os.makedirs(self.dir)
                 for n, data in files.items():
                     self.put(n, data)
                 with self.assertRaises(ba.AssetError) as cm:
@@ -111,8 +126,8 @@ class Verify(unittest.TestCase):
         os.unlink(wav)
 
     def test_a_good_set_passes(self):
-        self.put("a_1.png", png(4, 4))
-        self.put("a_2.png", png(4, 4))
+        self.put_picture("a_1.png", 4, 4)
+        self.put_picture("a_2.png", 4, 4)
         self.mp3("s.mp3", "synth", "0.2", "sine", "441", "gain", "-6")
         ba.verify(self.rows(("a_1.png", "picture", 4, 4, "anim:a"), ("a_2.png", "picture", 4, 4, "anim:a"),
                             ("s.mp3", "sound", None, None, "")), self.dir)
@@ -153,7 +168,7 @@ class Verify(unittest.TestCase):
         ]
         for label, opaque, edges, named in cases:
             with self.subTest(label):
-                self.put("p.png", png(6, 5, opaque))
+                self.put_picture("p.png", 6, 5, opaque)
                 rows = self.rows(("p.png", "picture", 6, 5, ""))
                 if named is None:
                     ba.verify(rows, self.dir, bleed={"p.png": edges})

@@ -232,10 +232,10 @@ inline engine::Rect worldBox(engine::Node* node) {
   return node->getParent()->getNodeToWorldTransform().applyToRect(node->getBoundingBox());
 }
 
-// A picture's size in pixels (read as a value: scene switches let go of cached pictures).
+// A picture's size in points (read as a value: scene switches let go of cached pictures).
 inline engine::Size pictureSize(const std::string& name) {
   engine::Texture* texture = engine::TextureCache::getInstance().addImage(name);
-  return engine::Size(static_cast<float>(texture->getPixelsWide()), static_cast<float>(texture->getPixelsHigh()));
+  return engine::Size(static_cast<float>(texture->getPointsWide()), static_cast<float>(texture->getPointsHigh()));
 }
 
 // A photo or save button's trace as steps: as stepsOf, plus "capture" / "capture

@@ -114,8 +114,8 @@ TEST_P(EatScript, FeedsBothTwinsToTheNextPulse) {
 
 INSTANTIATE_TEST_SUITE_P(Eat, EatScript,
                          ::testing::Values(std::make_pair(1024, 768), std::make_pair(1136, 640)),
-                         [](const auto& info) {
-                           return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         [](const auto& test) {
+                           return std::to_string(test.param.first) + "x" + std::to_string(test.param.second);
                          });
 
 // An item at a mouth switches the scene's touches off; the engine buttons still work.
@@ -327,7 +327,7 @@ TEST_P(EatRubbing, LaughsOncePerTouchOnEachFace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothWipes, EatRubbing, ::testing::Values(Rubbing{4, 1}, Rubbing{7, 2}),
-                         [](const auto& info) { return "step" + std::to_string(info.param.step); });
+                         [](const auto& test) { return "step" + std::to_string(test.param.step); });
 
 TEST_F(EatScene, ANewTouchOnAWipedFaceLaughsAgain) {
   enter();

@@ -223,7 +223,7 @@ const AssetCase kAssetCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, AssetFaults, ::testing::ValuesIn(kAssetCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // ---- Files the game writes ------------------------------------------------------
 
@@ -367,7 +367,7 @@ const SettingsCase kSettingsCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, BadSettings, ::testing::ValuesIn(kSettingsCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // ---- No audio device --------------------------------------------------------------
 

@@ -180,8 +180,8 @@ TEST_P(HintsClearOfButtons, TheCategoryButtonsMissBackAndNext) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LauncherSizes, HintsClearOfButtons, ::testing::ValuesIn(launcherSizes()),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
+                         [](const auto& test) {
+                           std::string name = test.param.name;
                            for (char& c : name)
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;

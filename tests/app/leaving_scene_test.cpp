@@ -80,6 +80,6 @@ TEST_P(LeavingScene, NothingOfItFiresAfterNextIsPressed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ScenesWithTimers, LeavingScene, ::testing::ValuesIn(kTimers),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

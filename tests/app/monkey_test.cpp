@@ -4,6 +4,8 @@
 // counts of nodes, actions and timers stay bounded, the same seed gives the same trace,
 // and afterwards the day can still be walked from the menu to the certificate.
 //
+// Events per seed: 2,500, or TWINDAY_MONKEY_EVENTS. The default test preset plays 600
+// (short runs for every build); the asan preset plays the full 2,500.
 // Longer runs (docs/reliability.md):
 //   TWINDAY_MONKEY_EVENTS=100000 TWINDAY_MONKEY_SEEDS=1,2,3
 //     build-asan/tests/app_tests --gtest_filter='Monkey/*'   (one command line)
@@ -138,10 +140,10 @@ TEST_P(Monkey, StaysBoundedAndTheDayCanStillBeWalked) {
     SCOPED_TRACE(step.name);
     // The screenshots are whole_day_test's business; the touches are all kept.
     std::istringstream in(step.lines);
-    std::string lines;
+    std::string script;
     for (std::string line; std::getline(in, line);)
-      if (line.rfind("shot ", 0) != 0) lines += line + "\n";
-    ASSERT_NO_FATAL_FAILURE(play(lines));
+      if (line.rfind("shot ", 0) != 0) script += line + "\n";
+    ASSERT_NO_FATAL_FAILURE(play(script));
   }
   std::vector<std::string> walked = scenes();
   EXPECT_EQ(walked, (std::vector<std::string>{"Bath", "Dressup", "Eat", "Play", "Sleep", "Lose", "Certificate",
@@ -153,7 +155,7 @@ TEST_P(Monkey, StaysBoundedAndTheDayCanStillBeWalked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Monkey, Monkey, ::testing::ValuesIn(monkeySeeds()),
-                         [](const auto& info) { return "seed" + std::to_string(info.param); });
+                         [](const auto& test) { return "seed" + std::to_string(test.param); });
 
 // A failing seed must replay exactly: the same seed gives the same trace (every scene
 // switch, sound, log line and setting, with its virtual time), a different seed another.

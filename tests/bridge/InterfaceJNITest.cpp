@@ -237,7 +237,7 @@ TEST_P(EachOperation, HostReportsWhatItDid) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bridge, EachOperation, testing::ValuesIn(kOperations),
-                         [](const testing::TestParamInfo<Operation>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Operation>& test) { return test.param.name; });
 
 // Calls from the main thread never return to Java, so local references made there live
 // until they are deleted; -Xcheck:jni warns once more than its 32 are alive.

@@ -61,7 +61,7 @@ TEST_P(JavaHostStart, FailsClearlyAndTheGameRunsWithoutAHost) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Host, JavaHostStart, testing::ValuesIn(kBadStarts),
-                         [](const testing::TestParamInfo<BadStart>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<BadStart>& test) { return test.param.name; });
 
 // After the VM is gone a second one cannot be made; the host says so instead of failing
 // inside the JVM.

@@ -243,7 +243,7 @@ TEST_P(TakeCameraFailure, IsReportedAndTheNextCallWorks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Host, TakeCameraFailure, testing::ValuesIn(kFailures),
-                         [](const testing::TestParamInfo<Failure>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Failure>& test) { return test.param.name; });
 
 }  // namespace
 }  // namespace bridge_test

@@ -142,6 +142,7 @@ class EngineTest : public ::testing::Test {
     // Textures belong to this renderer: let them go before it does.
     engine::AnimationCache::getInstance().removeAll();
     engine::TextureCache::getInstance().removeAllTextures();
+    engine::TextureCache::getInstance().setPictureScale(1);
     engine::drainAutoreleasePool();
     runner().setRenderer(nullptr);
     runner().setDrawEveryFrame(true);

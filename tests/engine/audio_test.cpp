@@ -178,7 +178,7 @@ TEST_P(AudioModeTest, BadNumbersAreLoggedOnceAndTheEffectStillPlays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, AudioModeTest, ::testing::ValuesIn(kModes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(AudioTestBase, TheTraceIsTheSameWithAndWithoutADevice) {
   // A walk through the main menu and the bath, as the game does it.

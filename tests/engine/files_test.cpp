@@ -78,7 +78,7 @@ TEST_P(SearchPathTest, FindsTheFirstFolderHoldingTheFileOrLogsOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SearchPathTest, ::testing::ValuesIn(kLookupCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(FileUtilsTest, EachMissingNameIsLoggedOnceUntilTheSearchPathChanges) {
   files.fullPathForFilename("one.png");
@@ -174,7 +174,7 @@ TEST_P(DefaultWritablePathTest, FollowsTheXdgDataHome) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DefaultWritablePathTest, ::testing::ValuesIn(kDefaultPathCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // ---- Reading --------------------------------------------------------------------
 
@@ -326,7 +326,7 @@ TEST_P(FailedWriteTest, KeepsTheOldFileWholeAndRemovesTheTemporaryFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FailedWriteTest, ::testing::ValuesIn(kFailedWriteCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(FileUtilsTest, AtomicWriteIntoAMissingOrBlockedFolderFailsWithTheReason) {
   writeBytes(dir / "blocker", "x");

@@ -230,6 +230,109 @@ TEST_F(RenderTest, AMissingOrCorruptPictureGivesAVisiblePlaceholder) {
   EXPECT_FALSE(TextureCache::getInstance().addImage("whole.png")->isPlaceholder()) << "a good picture decodes";
 }
 
+// ── the 2x picture set ───────────────────────────────────────────────────────
+
+struct TwoTimesCase {
+  const char* name;
+  int scale;            // the cache's picture scale
+  const char* sharp;    // the 2x file: "good", "odd" (odd sides), "corrupt", "none", or "no set" (no 2x folder)
+  bool preload;         // loaded by preload() rather than addImage()
+  bool takesSharp;      // the 2x picture is the one shown
+  bool logged;          // one log line names the picture
+};
+
+// A 2x picture gives a sprite exactly what the 1x one gives (size, box, rects in
+// points) and fills the same screen area; anything wrong with it falls back to the 1x
+// picture with one log line; the 1x set alone (or scale 1) logs nothing.
+TEST_F(RenderTest, TwoTimesPicturesKeepPointSizesAndFallBackToTheOneTimesSet) {
+  const TwoTimesCase cases[] = {
+      {"2x set in use", 2, "good", false, true, false},
+      {"2x set in use, preloaded", 2, "good", true, true, false},
+      {"scale 1 ignores the 2x set", 1, "good", false, false, false},
+      {"2x picture missing", 2, "none", false, false, true},
+      {"2x picture missing, preloaded", 2, "none", true, false, true},
+      {"2x picture corrupt", 2, "corrupt", false, false, true},
+      {"2x picture corrupt, preloaded", 2, "corrupt", true, false, true},
+      {"2x picture with odd sides", 2, "odd", true, false, true},
+      {"no 2x set installed", 2, "no set", true, false, false},
+  };
+  const std::filesystem::path sharpDir = std::filesystem::path(pictures.path()) / "2x";
+  engine::setLogToStderr(false);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(sharpDir);
+    std::string name = std::string("twin_") + std::to_string(&c - cases) + ".png";
+    // Left half and right half differ, and differ between the sets.
+    picture(name, 20, 10, [](int x, int) { return x < 10 ? kRed : kBlue; });
+    if (std::string(c.sharp) != "no set") std::filesystem::create_directories(sharpDir);
+    const std::string sharpPath = (sharpDir / name).string();
+    if (std::string(c.sharp) == "good")
+      engine_test::writePicture(sharpPath, 40, 20, [](int x, int) { return x < 20 ? kGreen : kWhite; });
+    if (std::string(c.sharp) == "odd") engine_test::writePicture(sharpPath, 41, 21, [](int, int) { return kGreen; });
+    if (std::string(c.sharp) == "corrupt") twinday_test::writeBytes(sharpPath, "\x89PNG\r\n\x1a\n cut short");
+
+    TraceRecorder trace;
+    TextureCache& cache = TextureCache::getInstance();
+    cache.setPictureScale(c.scale);
+    if (c.preload) cache.preload({name});
+    Texture* texture = cache.addImage(name);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_FALSE(texture->isPlaceholder());
+    EXPECT_EQ(texture->getPointsWide(), 20);
+    EXPECT_EQ(texture->getPointsHigh(), 10);
+    EXPECT_EQ(texture->getPixelsWide(), c.takesSharp ? 40 : 20);
+    EXPECT_EQ(cache.getTextureBytes(), c.takesSharp ? 40u * 20 * 4 : 20u * 10 * 4) << "real pixels are counted";
+    size_t mentions = 0;
+    for (const auto& line : trace.logs()) mentions += line.find(name) != std::string::npos;
+    EXPECT_EQ(mentions, c.logged ? 1u : 0u) << trace.logsText();
+
+    Scene* scene = Scene::create();
+    Sprite* sprite = Sprite::create(name);
+    ASSERT_NE(sprite, nullptr);
+    sprite->setPosition(centre);
+    scene->addChild(sprite);
+    EXPECT_EQ(sprite->getContentSize().width, 20);
+    EXPECT_EQ(sprite->getContentSize().height, 10);
+    Rect box = sprite->getBoundingBox();
+    EXPECT_EQ(box.origin.x, centre.x - 10);
+    EXPECT_EQ(box.origin.y, centre.y - 5);
+    EXPECT_EQ(box.size.width, 20);
+    EXPECT_EQ(box.size.height, 10);
+    // A rect of the picture's right half shows the right half of either set.
+    Sprite* half = Sprite::create(name);
+    half->setTextureRect(Rect(10, 0, 10, 10));
+    half->setPosition(Vec2(40, 40));
+    scene->addChild(half);
+    runner().runWithScene(scene);
+    Picture frame = drawFrame();
+    const Rgba left = c.takesSharp ? kGreen : kRed, right = c.takesSharp ? kWhite : kBlue;
+    EXPECT_EQ(frame.atGL(centre.x - 9, centre.y - 4), left);
+    EXPECT_EQ(frame.atGL(centre.x + 9, centre.y + 4), right);
+    EXPECT_EQ(frame.atGL(centre.x + 11, centre.y), kBlack) << "drawn past its point size";
+    EXPECT_EQ(frame.atGL(centre.x, centre.y + 6), kBlack) << "drawn past its point size";
+    EXPECT_EQ(frame.atGL(40 - 4, 40), right) << "the half rect shows the wrong part";
+    EXPECT_EQ(frame.atGL(40 + 6, 40), kBlack) << "the half rect drawn too wide";
+    runner().reset();
+    cache.removeAllTextures();
+  }
+  engine::setLogToStderr(true);
+}
+
+TEST_F(RenderTest, APlainPictureInAnEarlierFolderWinsOverALaterTwoTimesOne) {
+  TempDir replacements;
+  engine_test::writePicture(replacements / "mine.png", 20, 10, [](int, int) { return kRed; });
+  solidPicture("mine.png", 20, 10, kBlue);
+  std::filesystem::create_directories(std::filesystem::path(pictures.path()) / "2x");
+  engine_test::writePicture(pictures / "2x/mine.png", 40, 20, [](int, int) { return kGreen; });
+  FileUtils::getInstance().setSearchPaths({replacements.path(), pictures.path()});
+  TraceRecorder trace;
+  TextureCache::getInstance().setPictureScale(2);
+  Texture* texture = TextureCache::getInstance().addImage("mine.png");
+  EXPECT_EQ(texture->getPixelsWide(), 20) << "the replacement is shown, not our 2x picture";
+  for (const auto& line : trace.logs())
+    EXPECT_EQ(line.find("mine.png"), std::string::npos) << "a replacement without a 2x twin is not a fault: " << line;
+}
+
 // ── render texture ───────────────────────────────────────────────────────────
 
 class RenderTextureTest : public RenderTest {

@@ -178,7 +178,7 @@ TEST_P(BadSettingsFileTest, GivesDefaultsOneLogLineAndKeepsTheFileAside) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadSettingsFileTest, ::testing::ValuesIn(kBadFiles),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(SettingsTest, AFolderInPlaceOfTheFileIsMovedAsideToo) {
   std::filesystem::create_directories(file);

@@ -101,7 +101,8 @@ if [ "$display" != yes ]; then
   if [ "$display" = no ]; then
     grep -q "no display found; playing the walk of the day without a window" "$out" || fail "no headless fallback message"
   else
-    grep -q "cannot be opened; playing the walk of the day without a window" "$out" || fail "no dead-display message"
+    grep -q "the display cannot be opened (DISPLAY=:$n: .*); playing the walk of the day without a window" "$out" ||
+      fail "no dead-display message"
   fi
   grep -q "the walk of the day is done" "$out" || fail "the demo walk did not finish"
 fi

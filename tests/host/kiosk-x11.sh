@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Kiosk mode under a real X server (Xvfb), without and with a window manager (openbox):
+# the window must come to cover the whole screen, come back when the window manager
+# minimises it, and Ctrl+Alt+Q (sent with xdotool) must end the game with status 0.
+# Each wait is bounded; a case that does not get there fails.
+#   kiosk-x11.sh TWINDAY
+set -uo pipefail
+twinday=$(realpath "$1")
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failed=0 passed=0
+fail() {
+  failed=$((failed + 1))
+  echo "FAIL $1"
+  [ -f "$work/out" ] && grep -E "display|kiosk|SDL" "$work/out" | head -n 5
+}
+
+# A display number with no server yet.
+n=71
+while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+export DISPLAY=":$n"
+Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 300); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done 2>/dev/null
+xdpyinfo >/dev/null 2>&1 || { echo "kiosk-x11: Xvfb did not start on $DISPLAY"; exit 1; }
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+export SDL_AUDIODRIVER=dummy
+# In the sanitizer build: memory errors still end the run, but no leak check at exit —
+# the X and D-Bus libraries keep global state for good, and leaks are play-day.sh's.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+# Waits (up to 30 s: a loaded CI machine starts the game slowly) until the game's window
+# covers the screen; prints its id.
+covering_window() {
+  local id geometry
+  for _ in $(seq 300); do
+    id=$(xdotool search --name "^Twin Day$" 2>/dev/null | head -n 1)
+    if [ -n "$id" ]; then
+      geometry=$(xwininfo -id "$id" 2>/dev/null | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
+        /Width:/{w=$NF} /Height:/{h=$NF} /Map State/{m=$NF} END{print x, y, w, h, m}')
+      if [ "$geometry" = "0 0 1280 800 IsViewable" ]; then echo "$id"; return 0; fi
+    fi
+    sleep 0.1
+  done
+  echo "window: ${id:-none} at ${geometry:-?}; the screen holds:" >&2
+  xwininfo -root -children 2>&1 | tail -n +6 >&2
+  return 1
+}
+
+# Sends the quit chord and waits (up to 10 s) for the game to end with status 0.
+quits() {
+  local pid=$1 id=$2
+  for _ in $(seq 20); do
+    xdotool windowfocus --sync "$id" 2>/dev/null
+    xdotool key --delay 100 ctrl+alt+q
+    for _ in $(seq 5); do
+      if ! kill -0 "$pid" 2>/dev/null; then
+        wait "$pid"
+        return $?
+      fi
+      sleep 0.1
+    done
+  done
+  return 1
+}
+
+start_game() {
+  mkdir -p "$work/w"
+  "$twinday" --kiosk --no-host --writable-dir "$work/w" >"$work/out" 2>&1 &
+  game=$!
+}
+
+# 1. A bare X server: nobody carries out the fullscreen request.
+start_game
+if id=$(covering_window); then
+  if quits "$game" "$id"; then passed=$((passed + 1)); else fail "no window manager: Ctrl+Alt+Q did not end the game"; fi
+else
+  fail "no window manager: the window never covered the screen"
+fi
+kill "$game" 2>/dev/null
+
+# 2. Under openbox: minimised by the window manager, the window comes back.
+openbox >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+start_game
+if id=$(covering_window); then
+  xdotool windowminimize "$id"
+  sleep 0.5
+  if id=$(covering_window); then
+    if quits "$game" "$id"; then passed=$((passed + 1)); else fail "openbox: Ctrl+Alt+Q did not end the game after a minimise"; fi
+  else
+    fail "openbox: the minimised window did not come back over the screen"
+  fi
+else
+  fail "openbox: the window never covered the screen"
+fi
+kill "$game" 2>/dev/null
+
+echo "kiosk-x11: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -181,7 +181,8 @@ async function dayAt(browser, base, size) {
 
   const started = Date.now();
   console.log(`  ${size.name}: opening the page`);
-  await withinSeconds(150, page.goto(`${base}/?script=web-day.script&trace=1&touches=page`));
+  await withinSeconds(150, page.goto(`${base}/?script=web-day.script&trace=1&touches=page`))
+      .catch((e) => { throw new Error(`opening the page: ${e.message}`); });
   const touches = await playDay(page, cdp, shots);
   // The host keeps the photos asynchronously: wait for its two answers.
   await page.waitForFunction(() => TwinDayPage.trace().filter((e) => e.kind === 'host-did' &&
@@ -290,17 +291,24 @@ async function withBrowser(run) {
 const server = await serve();
 const base = `http://127.0.0.1:${server.address().port}`;
 let failed = false;
+const ATTEMPTS = 3;
 try {
   // TWINDAY_WEB_SIZE=568x320 plays one size only (while working on it).
   for (const size of SIZES.filter((s) => !process.env.TWINDAY_WEB_SIZE || s.name === process.env.TWINDAY_WEB_SIZE)) {
     try {
       // A renderer that dies or stops drawing on a loaded machine (the page is closed, or
-      // stops answering): that size is played once more in a new browser, said so.
-      const result = await withBrowser((browser) => dayAt(browser, base, size)).catch((e) => {
-        if (!/has been closed|crashed/.test(String(e)) && !String(e).includes(NOT_ANSWERING)) throw e;
-        console.log(`  ${size.name}: ${String(e).split("\n")[0]}; once more in a new browser`);
-        return withBrowser((browser) => dayAt(browser, base, size));
-      });
+      // stops answering): that size is played again in a new browser, said so, up to
+      // ATTEMPTS times in all. Any other failure ends the size at once.
+      let result;
+      for (let attempt = 1; !result; attempt += 1) {
+        try {
+          result = await withBrowser((browser) => dayAt(browser, base, size));
+        } catch (e) {
+          const renderer = /has been closed|crashed/.test(String(e)) || String(e).includes(NOT_ANSWERING);
+          if (!renderer || attempt === ATTEMPTS) throw e;
+          console.log(`  ${size.name}: ${String(e).split("\n")[0]}; again in a new browser (${attempt + 1} of ${ATTEMPTS})`);
+        }
+      }
       console.log(`ok ${size.name}: the whole day, ${result.touches} touches through the browser, ` +
           `${result.seconds.toFixed(1)} s; first menu frame ${result.firstMenuFrameMs} ms after opening the page`);
     } catch (e) {

@@ -5,7 +5,7 @@
 #      particle texture) — each must be refused from its header and the day still
 #      reach the certificate, with no sanitizer report (play-day.sh checks);
 #   2. the bad scripts of tests/host/bad-script.sh and the FIFOs, devices and oversized
-#      files of tests/host/special-files.sh, with the sanitizer options set: a report
+#      files of tests/host/unusual-files.sh, with the sanitizer options set: a report
 #      aborts the run, and its exit status then fails the case.
 # Without the Java host, so the leak check is the full one.
 #   bad-inputs.sh TWINDAY
@@ -28,4 +28,4 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:handle_segv=0"
 export LSAN_OPTIONS="print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 bash "$source_dir/tests/host/bad-script.sh" "$twinday"
-bash "$source_dir/tests/host/special-files.sh" "$twinday"
+bash "$source_dir/tests/host/unusual-files.sh" "$twinday"

@@ -4,7 +4,7 @@
 # writer forever), or a file larger than its format can hold. Each case must end by
 # itself (a run that hangs is killed after 60 s and fails) with the status given and
 # one stderr line containing the text given.
-#   special-files.sh TWINDAY
+#   unusual-files.sh TWINDAY
 set -uo pipefail
 twinday=$(realpath "$1")
 root=$(mktemp -d)
@@ -48,5 +48,5 @@ check "parents.conf over 64 KiB" 0 "parents.conf: larger than" \
 check "script over 8 MiB" 1 "cannot read the script $root/script_over_8_MiB/big: larger than 8388608 bytes" \
   'yes "wait 0" | head -n 1300000 > big' --script "$root/script_over_8_MiB/big"
 
-echo "special-files: $passed passed, $failed failed"
+echo "unusual-files: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

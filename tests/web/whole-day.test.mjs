@@ -14,14 +14,10 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
-import http from 'node:http';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { inNewBrowser, playScript, root, serve, withBrowser, withinSeconds } from './harness.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const root = path.resolve(here, '../..');
 const webDir = path.resolve(process.argv[2] || path.join(root, 'build-web'));
 const shotsDir = path.join(root, 'docs/screenshots/web');
 const DAY = ['MainMenu', 'Bath', 'Dressup', 'Eat', 'Play', 'Sleep', 'Lose', 'Certificate', 'MainMenu'];
@@ -51,92 +47,6 @@ function dayWithShots(source) {
   return out.join('\n');
 }
 const dayScript = dayWithShots(fs.readFileSync(path.join(root, 'tests/scripts/whole-day.script'), 'utf8'));
-
-// ---- A static server for the build, on 127.0.0.1 -----------------------------------
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.json': 'application/json', '.png': 'image/png', '.jpg': 'image/jpeg', '.mp3': 'audio/mpeg' };
-function serve() {
-  const server = http.createServer((req, res) => {
-    const url = new URL(req.url, 'http://localhost');
-    if (url.pathname === '/scripts/web-day.script') {
-      res.writeHead(200, { 'Content-Type': 'text/plain' });
-      return res.end(dayScript);
-    }
-    const file = path.join(webDir, path.normalize(decodeURIComponent(url.pathname)).replace(/^(\.\.[/\\])+/, ''));
-    const target = url.pathname === '/' ? path.join(webDir, 'index.html') : file;
-    if (!target.startsWith(webDir) || !fs.existsSync(target) || fs.statSync(target).isDirectory()) {
-      res.writeHead(404);
-      return res.end();
-    }
-    res.writeHead(200, { 'Content-Type': TYPES[path.extname(target)] || 'application/octet-stream' });
-    fs.createReadStream(target).pipe(res);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-// ---- Touches through the browser ---------------------------------------------------
-const CDP_TYPES = ['touchStart', 'touchMove', 'touchEnd'];
-async function sendTouch(cdp, wanted) {
-  const point = { x: wanted.pageX, y: wanted.pageY, id: 1, radiusX: 4, radiusY: 4, force: 1 };
-  await cdp.send('Input.dispatchTouchEvent', {
-    type: CDP_TYPES[wanted.phase],
-    touchPoints: wanted.phase === 2 ? [] : [point],
-  });
-}
-
-// A page whose main thread no longer answers (the browser's frames stopped, or the
-// renderer hangs) fails the day with this message instead of hanging the run.
-const NOT_ANSWERING = 'the page stopped answering';
-function withinSeconds(seconds, promise) {
-  let timer;
-  const late = new Promise((_, reject) => {
-    timer = setTimeout(() => reject(new Error(`${NOT_ANSWERING} for ${seconds} s`)), seconds * 1000);
-  });
-  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
-}
-
-// The next thing the script waits for, after the frame `after`.
-function nextWanted(page, after) {
-  return withinSeconds(150, page.evaluate((after) => new Promise((resolve) => {
-    const since = performance.now();
-    const poll = () => {
-      const w = TwinDayPage.wanted();
-      if (performance.now() - since > 120000) {
-        resolve({ kind: 'stalled', frame: w.frame, status: TwinDayPage.state.status });
-      } else if (TwinDayPage.state.status === 'failed' || TwinDayPage.state.status === 'ended') {
-        resolve({ kind: 'ended', status: TwinDayPage.state.ended });
-      } else if (w.kind === 'finished' || ((w.kind === 'touch' || w.kind === 'shot') && w.frame > after)) {
-        resolve(w);
-      } else {
-        requestAnimationFrame(poll);
-      }
-    };
-    poll();
-  }), after));
-}
-
-async function playDay(page, cdp, shots) {
-  let after = -1;
-  let touches = 0;
-  for (;;) {
-    const w = await nextWanted(page, after);
-    if (w.kind === 'finished') {
-      assert.equal(w.error, '', `the script stopped: ${w.error}`);
-      return touches;
-    }
-    assert.notEqual(w.kind, 'ended', `the game ended during the day (status ${w.status})`);
-    assert.notEqual(w.kind, 'stalled', `nothing asked for in two minutes (frame ${w.frame}, page ${w.status})`);
-    after = w.frame;
-    if (w.kind === 'touch') {
-      await sendTouch(cdp, w);
-      touches += 1;
-    } else {
-      console.log(`  ${path.basename(shots)}: ${w.file} at frame ${w.frame}`);
-      await page.screenshot({ path: path.join(shots, w.file) });
-      await page.evaluate(() => TwinDayPage.release());
-    }
-  }
-}
 
 function pngSize(bytes) {
   const b = Buffer.from(bytes);
@@ -183,10 +93,10 @@ async function dayAt(browser, base, size) {
   console.log(`  ${size.name}: opening the page`);
   await withinSeconds(150, page.goto(`${base}/?script=web-day.script&trace=1&touches=page`))
       .catch((e) => { throw new Error(`opening the page: ${e.message}`); });
-  const touches = await playDay(page, cdp, shots);
+  const touches = await playScript(page, cdp, shots, size.name);
   // The host keeps the photos asynchronously: wait for its two answers.
   await page.waitForFunction(() => TwinDayPage.trace().filter((e) => e.kind === 'host-did' &&
-      e.method === 'TakeCamera').length === 2, null, { timeout: 10000 });
+      e.method === 'TakeCamera').length === 2, null, { timeout: 10000, polling: 100 });
   const trace = await page.evaluate(() => TwinDayPage.trace());
   const figures = await page.evaluate(() => TwinDayPage.figures);
   const view = await page.evaluate(() => TwinDayPage.state.view);
@@ -240,7 +150,7 @@ async function dayAt(browser, base, size) {
 
   // Settings survive a reload: the first run was written, and the menu comes back.
   await page.goto(`${base}/?trace=1`);
-  await page.waitForFunction(() => TwinDayPage.trace().some((e) => e.kind === 'scene'), null, { timeout: 30000 });
+  await page.waitForFunction(() => TwinDayPage.trace().some((e) => e.kind === 'scene'), null, { timeout: 30000, polling: 100 });
   const stored = await page.evaluate(() => new TextDecoder().decode(FS.readFile('/twinday/settings.xml')));
   assert.match(stored, /IsFirstAttttttt/);
   await context.close();
@@ -263,7 +173,7 @@ async function portraitMenu(browser, base) {
   const context = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true });
   const page = await context.newPage();
   await page.goto(`${base}/?trace=1`);
-  await page.waitForFunction(() => TwinDayPage.figures.firstMenuFrameMs !== undefined, null, { timeout: 60000 });
+  await page.waitForFunction(() => TwinDayPage.figures.firstMenuFrameMs !== undefined, null, { timeout: 60000, polling: 100 });
   await page.waitForTimeout(3000);  // the title slides in
   assert.deepEqual(await page.evaluate(() => [TwinDayPage.state.canvas, TwinDayPage.state.view]),
     [{ width: 390, height: 844 }, { width: 844, height: 390 }]);
@@ -271,44 +181,18 @@ async function portraitMenu(browser, base) {
   await context.close();
 }
 
-// Chromium 156 gives WebGL in headless mode through ANGLE's SwiftShader only. Each size
-// gets a browser of its own: a second page in the same browser stalled its frames.
-function launch() {
-  return chromium.launch({
-    executablePath: process.env.TWINDAY_CHROMIUM || '/usr/bin/chromium',
-    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
-  });
-}
-async function withBrowser(run) {
-  const browser = await launch();
-  try {
-    return await run(browser);
-  } finally {
-    await browser.close();
-  }
-}
-
-const server = await serve();
-const base = `http://127.0.0.1:${server.address().port}`;
+const { server, base } = await serve(webDir, {
+  '/scripts/web-day.script': (req, res) => {
+    res.writeHead(200, { 'Content-Type': 'text/plain' });
+    res.end(dayScript);
+  },
+});
 let failed = false;
-const ATTEMPTS = 3;
 try {
   // TWINDAY_WEB_SIZE=568x320 plays one size only (while working on it).
   for (const size of SIZES.filter((s) => !process.env.TWINDAY_WEB_SIZE || s.name === process.env.TWINDAY_WEB_SIZE)) {
     try {
-      // A renderer that dies or stops drawing on a loaded machine (the page is closed, or
-      // stops answering): that size is played again in a new browser, said so, up to
-      // ATTEMPTS times in all. Any other failure ends the size at once.
-      let result;
-      for (let attempt = 1; !result; attempt += 1) {
-        try {
-          result = await withBrowser((browser) => dayAt(browser, base, size));
-        } catch (e) {
-          const renderer = /has been closed|crashed/.test(String(e)) || String(e).includes(NOT_ANSWERING);
-          if (!renderer || attempt === ATTEMPTS) throw e;
-          console.log(`  ${size.name}: ${String(e).split("\n")[0]}; again in a new browser (${attempt + 1} of ${ATTEMPTS})`);
-        }
-      }
+      const result = await inNewBrowser(size.name, (browser) => dayAt(browser, base, size));
       console.log(`ok ${size.name}: the whole day, ${result.touches} touches through the browser, ` +
           `${result.seconds.toFixed(1)} s; first menu frame ${result.firstMenuFrameMs} ms after opening the page`);
     } catch (e) {

@@ -59,9 +59,15 @@ build_web() {
   cmake --build build-web -j "$(nproc)"
 }
 
+# Every browser test file runs, each to its end; any failure fails the command.
 test_web() {
   (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
-  node tests/web/whole-day.test.mjs build-web
+  local failed=0 file
+  for file in tests/web/*.test.mjs; do
+    echo "== $file"
+    node "$file" build-web || failed=1
+  done
+  return "$failed"
 }
 
 case "${1:-}" in

@@ -135,7 +135,8 @@ const TwinDayPage = (() => {
   // ---- For a driver (browser tests) -------------------------------------------------
   // What the script waits for, with touch points in page coordinates (CSS pixels).
   function wanted() {
-    if (typeof Module === 'undefined' || !Module._twinday_wanted) return { kind: 'loading' };
+    // The module's exports exist before its runtime does: calling one then throws.
+    if (state.status !== 'running') return { kind: 'loading' };
     const w = JSON.parse(UTF8ToString(Module._twinday_wanted()));
     if (w.kind === 'touch') {
       // The view is fitted into the canvas with its aspect kept, bars where they differ.

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Build Twin Day's pictures, sounds and particle descriptions from their text sources.
 
-    build_assets.py --out DIR pictures|sounds|particles|verify [--stamp FILE]
+    build_assets.py --out DIR pictures|sounds|particles|verify|icons [--stamp FILE]
 
 The manifest (assets/manifest.tsv) names every file the game opens with its kind
 and pixel size. Pictures are drawn as SVG by assets/src/recipes.py and rendered
@@ -19,6 +19,8 @@ them (tools/sound_checks.py) and held to sounds.CHECKS: peaks under -1 dBFS, loo
 join without a click or a dip, and sounds that should start at once doing so. Any
 problem fails with the file's name. The 2x pictures must be exactly twice their
 manifest size and of the same file type.
+'icons' draws the home-screen icons of the browser build (assets/src/icons.py): they
+are not files the game opens, so they are not in the manifest.
 """
 
 import argparse
@@ -432,9 +434,32 @@ def build_particles(rows, out, tmp, jobs, only=None):
             fh.write(particles.plist(particles.EMITTERS[r.name]))
 
 
+def build_icons(out, tmp, jobs):
+    """The home-screen icons into out, each checked for its pixel size."""
+    sys.path.insert(0, SRC)
+    import icons
+    from svg import Doc
+    rsvg = tool("rsvg-convert")
+    os.makedirs(out, exist_ok=True)
+
+    def one(item):
+        name, (size, kind) = item
+        doc = Doc(size, size)
+        icons.icon(doc, kind)
+        svg_path = os.path.join(tmp, name + ".svg")
+        with open(svg_path, "w", encoding="utf-8") as fh:
+            fh.write(doc.svg())
+        dest = os.path.join(out, name)
+        run([rsvg, "-w", str(size), "-h", str(size), "-o", dest, svg_path], name)
+        if tuple(image_size(dest)) != (size, size):
+            raise AssetError("%s: rendered at %dx%d, wanted %dx%d" % ((name,) + tuple(image_size(dest)) + (size, size)))
+
+    run_all(one, sorted(icons.ICONS.items()), jobs)
+
+
 def main(argv=None):
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    ap.add_argument("step", choices=["pictures", "sounds", "particles", "verify", "all"])
+    ap.add_argument("step", choices=["pictures", "sounds", "particles", "verify", "all", "icons"])
     ap.add_argument("--out", required=True, help="folder the game loads its assets from")
     ap.add_argument("--manifest", default=os.path.join(ASSETS, "manifest.tsv"))
     ap.add_argument("--stamp", help="file to touch when the step succeeded")
@@ -446,7 +471,7 @@ def main(argv=None):
                     help="names found in assets/override, '|'-separated (the build passes them; checked here)")
     a = ap.parse_args(argv)
     try:
-        rows = read_manifest(a.manifest)
+        rows = read_manifest(a.manifest) if a.step != "icons" else []
         if a.overrides is not None:
             want = set(filter(None, a.overrides.split("|")))
             if want != set(overrides()):
@@ -467,6 +492,8 @@ def main(argv=None):
                     build_sounds(rows, a.out, tmp, a.jobs, a.only)
                 elif step == "particles":
                     build_particles(rows, a.out, tmp, a.jobs, a.only)
+                elif step == "icons":
+                    build_icons(a.out, tmp, a.jobs)
                 else:
                     verify(rows, a.out, a.jobs)
         finally:

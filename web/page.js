@@ -99,6 +99,20 @@ const TwinDayPage = (() => {
     state.assetsReady = true;
   }
 
+  // ---- The offline copy -------------------------------------------------------------
+  // Once the game runs and has its files, the worker (sw.js) keeps the whole build in the
+  // browser for the next start, network or not; a newer build on the server replaces it
+  // whole the next time the game opens. Without it the game still plays from the network.
+  function keepOffline() {
+    if (!('serviceWorker' in navigator)) {
+      console.warn('twinday: this browser keeps no offline copy (no service workers here)');
+      return;
+    }
+    navigator.serviceWorker.register('sw.js').catch((e) => {
+      console.warn(`twinday: no offline copy: ${e}`);
+    });
+  }
+
   // ---- Storage ----------------------------------------------------------------------
   // Written files reach IndexedDB after each settings write or capture, once per burst.
   function syncStorage() {
@@ -182,7 +196,7 @@ const TwinDayPage = (() => {
       onRuntimeInitialized: () => {
         progress.style.display = 'none';
         state.status = 'running';
-        prefetchRest(index);
+        prefetchRest(index).then(keepOffline);
       },
     };
     const game = document.createElement('script');

@@ -5,6 +5,7 @@
 // Input.dispatchTouchEvent) and each `shot` is a screenshot of the real page.
 import fs from 'node:fs';
 import http from 'node:http';
+import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
@@ -38,11 +39,28 @@ export function serve(webDir, routes = {}) {
 // ---- The browser -------------------------------------------------------------------
 // Chromium 156 gives WebGL in headless mode through ANGLE's SwiftShader only. Each run
 // gets a browser of its own: a second page in the same browser stalled its frames.
+const CHROMIUM = {
+  executablePath: process.env.TWINDAY_CHROMIUM || '/usr/bin/chromium',
+  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
+};
 export function launch() {
-  return chromium.launch({
-    executablePath: process.env.TWINDAY_CHROMIUM || '/usr/bin/chromium',
-    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
-  });
+  return chromium.launch(CHROMIUM);
+}
+
+// A browser whose one context keeps a profile in a new folder: its pages are not
+// incognito, as installing the game needs. run(context); the folder goes afterwards.
+export async function withProfile(run, options = {}) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'twinday-profile-'));
+  try {
+    const context = await chromium.launchPersistentContext(dir, { ...CHROMIUM, ...options });
+    try {
+      return await run(context);
+    } finally {
+      await context.close();
+    }
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 }
 
 export async function withBrowser(run) {
@@ -67,11 +85,12 @@ export function withinSeconds(seconds, promise) {
 
 // Plays run(browser) in a new browser; a renderer that dies or stops answering on a
 // loaded machine has the run played again in a new browser, said so, up to `attempts`
-// times in all. Any other failure ends it at once.
-export async function inNewBrowser(name, run, attempts = 3) {
+// times in all. Any other failure ends it at once. `open` makes the browser: withProfile
+// for one with a profile (run then gets its context).
+export async function inNewBrowser(name, run, attempts = 3, open = withBrowser) {
   for (let attempt = 1; ; attempt += 1) {
     try {
-      return await withBrowser(run);
+      return await open(run);
     } catch (e) {
       const renderer = /has been closed|crashed/.test(String(e)) || String(e).includes(NOT_ANSWERING);
       if (!renderer || attempt === attempts) throw e;

@@ -61,43 +61,32 @@ function pngSize(file) {
 }
 
 // ---- In the page -------------------------------------------------------------------
-async function sha256(bytes) {
-  const hash = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
-  return Array.from(hash, (b) => b.toString(16).padStart(2, '0')).join('');
-}
-const IN_PAGE = `${sha256}`;
-
 // The worker's state and the caches of the page's origin.
-const workerState = () => (async () => {
+async function workerState() {
   const r = await navigator.serviceWorker.getRegistration();
   return { active: r && r.active ? r.active.state : null, waiting: !!(r && r.waiting),
     controlled: !!navigator.serviceWorker.controller, caches: (await caches.keys()).sort() };
-})();
-
-// Each file in a cache, by name, with the SHA-256 of its bytes.
-async function cacheContents(page, cache) {
-  return page.evaluate(async ([fn, name]) => {
-    const sha256 = eval(`(${fn})`);
-    const c = await caches.open(name);
-    const out = {};
-    for (const request of await c.keys()) {
-      out[decodeURIComponent(new URL(request.url).pathname.slice(1))] =
-        await sha256(await (await c.match(request)).arrayBuffer());
-    }
-    return out;
-  }, [IN_PAGE, cache]);
 }
 
-// Each of `names` as the page gets it (through its worker), with its SHA-256.
-async function servedToPage(page, names) {
-  return page.evaluate(async ([fn, list]) => {
-    const sha256 = eval(`(${fn})`);
+// The SHA-256 of each file, by name: of every file in the cache `cache`, or, with no
+// cache named, of each of `names` as the page gets it (through its worker).
+async function hashes(page, cache, names = []) {
+  return page.evaluate(async ([cacheName, list]) => {
+    const sha256 = async (response) => {
+      const hash = new Uint8Array(await crypto.subtle.digest('SHA-256', await response.arrayBuffer()));
+      return Array.from(hash, (b) => b.toString(16).padStart(2, '0')).join('');
+    };
     const out = {};
-    await Promise.all(list.map(async (name) => {
-      out[name] = await sha256(await (await fetch(name)).arrayBuffer());
-    }));
+    if (cacheName) {
+      const c = await caches.open(cacheName);
+      for (const request of await c.keys()) {
+        out[decodeURIComponent(new URL(request.url).pathname.slice(1))] = await sha256(await c.match(request));
+      }
+    } else {
+      await Promise.all(list.map(async (name) => { out[name] = await sha256(await fetch(name)); }));
+    }
     return out;
-  }, [IN_PAGE, names]);
+  }, [cache, names]);
 }
 
 async function until(what, seconds, probe) {
@@ -177,16 +166,17 @@ async function offlineAndUpdate(context, base, site, first, later) {
     return s.active === 'activated' && s.caches.includes(first.cache);
   });
   assert.deepEqual((await page.evaluate(workerState)).caches, [first.cache]);
-  assert.deepEqual(await cacheContents(page, first.cache), first.files, 'the cache holds the build, byte for byte');
+  assert.deepEqual(await hashes(page, first.cache), first.files, 'the cache holds the build, byte for byte');
   const offlineMs = await startOffline(context, page, problems, first, asked);
 
-  // A newer build on the server: the worker's check finds it and the new worker installs.
+  // A newer build on the server: the look for a newer worker (the browser makes one at
+  // each start) finds it, and the new worker installs beside the old one.
   copyBuild(later.dir, site.dir);
   await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
   await until('the new worker to be installed', 60, async () => (await page.evaluate(workerState)).waiting);
   assert.deepEqual((await page.evaluate(workerState)).caches, [first.cache, later.cache].sort());
-  assert.deepEqual(await cacheContents(page, later.cache), later.files, 'the new cache holds the new build whole');
-  assert.deepEqual(await servedToPage(page, Object.keys(first.files)), first.files,
+  assert.deepEqual(await hashes(page, later.cache), later.files, 'the new cache holds the new build whole');
+  assert.deepEqual(await hashes(page, null, Object.keys(first.files)), first.files,
     'the open page still gets the old build only');
 
   // Its last page closed, the old build goes; a new page has the new build only.
@@ -202,8 +192,8 @@ async function offlineAndUpdate(context, base, site, first, later) {
   await next.page.goto(`${base}/?trace=1`);
   await menuDrawn(next.page);
   assert.deepEqual((await next.page.evaluate(workerState)).caches, [later.cache], 'the old cache is gone');
-  assert.deepEqual(await cacheContents(next.page, later.cache), later.files, 'the cache holds the new build only');
-  assert.deepEqual(await servedToPage(next.page, Object.keys(later.files)), later.files,
+  assert.deepEqual(await hashes(next.page, later.cache), later.files, 'the cache holds the new build only');
+  assert.deepEqual(await hashes(next.page, null, Object.keys(later.files)), later.files,
     'the page gets the new build only');
   const laterOfflineMs = await startOffline(context, next.page, next.problems, later, asked);
   await next.page.close();

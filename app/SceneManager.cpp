@@ -31,7 +31,8 @@ bool SceneManager::hasAllFactories() {
 }
 
 // Decodes the scene's pictures on every core before it is built (a no-op for the ones
-// already cached), so building it only looks them up.
+// already cached), so building it only looks them up; they stay cached while the scene
+// runs, so its later steps (a toy's frames) decode nothing either.
 void SceneManager::show(SceneId scene) {
   const size_t index = static_cast<size_t>(scene);
   Factory factory = factories()[index];
@@ -39,8 +40,12 @@ void SceneManager::show(SceneId scene) {
     engine::log("SceneManager: no factory for the scene %s", kSceneNames[index]);
     return;
   }
-  engine::TextureCache::getInstance().preload(scenePictures(kSceneNames[index]));
-  go(factory());
+  engine::TextureCache& cache = engine::TextureCache::getInstance();
+  const std::vector<std::string>& pictures = scenePictures(kSceneNames[index]);
+  cache.preload(pictures);
+  engine::Layer* layer = factory();
+  if (layer) cache.setScenePictures(pictures);  // a scene that failed leaves the running one's
+  go(layer);
 }
 
 void SceneManager::OnMainMenu() { show(SceneId::MainMenu); }

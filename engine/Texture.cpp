@@ -39,7 +39,13 @@ bool Image::initWithFile(const std::string& fullPath, const PictureLimits& limit
     error_ = IMG_GetError();
     return false;
   }
-  // RGBA32 uploads fastest and is what captures and tests read back.
+  // RGBA32 uploads fastest and is what captures and tests read back. Most of our PNGs
+  // decode to it already: then the decoder's pixels are kept, not copied (a second
+  // picture-sized buffer per decoding thread, and its time).
+  if (loaded->format->format == SDL_PIXELFORMAT_RGBA32) {
+    surface_ = loaded;
+    return true;
+  }
   surface_ = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
   SDL_FreeSurface(loaded);
   if (!surface_) {
@@ -254,7 +260,7 @@ size_t TextureCache::removeUnusedTextures() {
   size_t bytes = 0;
   for (auto it = textures_.begin(); it != textures_.end();) {
     Texture* texture = it->second.get();
-    if (texture->getReferenceCount() == 1) {
+    if (texture->getReferenceCount() == 1 && !scenePictures_.count(it->first)) {
       bytes += static_cast<size_t>(texture->getPixelsWide()) * texture->getPixelsHigh() * 4;
       it = textures_.erase(it);
     } else {
@@ -274,7 +280,20 @@ Texture* TextureCache::getTextureForKey(const std::string& name) const {
   return it == textures_.end() ? nullptr : it->second.get();
 }
 
-void TextureCache::removeAllTextures() { textures_.clear(); }
+void TextureCache::removeAllTextures() {
+  const bool any = !textures_.empty();
+  textures_.clear();
+  scenePictures_.clear();
+#ifdef __GLIBC__
+  if (any) malloc_trim(0);  // as removeUnusedTextures() does
+#else
+  (void)any;
+#endif
+}
+
+void TextureCache::setScenePictures(const std::vector<std::string>& names) {
+  scenePictures_ = std::unordered_set<std::string>(names.begin(), names.end());
+}
 
 size_t TextureCache::getTextureBytes() const {
   size_t bytes = 0;

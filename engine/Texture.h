@@ -8,7 +8,8 @@
 // checkerboard) so that callers always get a usable texture. preload() decodes a whole
 // list of pictures at once on every core (ImageLoader) and uploads them on the main
 // thread, so a scene that asks for them next finds them ready; removeUnusedTextures()
-// lets go of the pictures nothing but the cache holds any more.
+// lets go of the pictures nothing but the cache holds any more, except the running
+// scene's own (setScenePictures), which it may still show later (animation frames).
 // Pictures may come in two sets: the 1x one in the asset folders and one drawn at twice
 // the size in their "2x" subfolders, under the same names. With setPictureScale(2) the
 // cache takes a picture from the 2x set where there is one and gives its texture the
@@ -20,6 +21,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/PictureHeader.h"
@@ -100,13 +102,19 @@ class TextureCache {
   size_t preload(const std::vector<std::string>& names);
   // Cached texture or null, without loading.
   Texture* getTextureForKey(const std::string& name) const;
+  // Forgets every texture and the scene's pictures, and gives the memory back.
   void removeAllTextures();
+  // The pictures of the scene about to run: removeUnusedTextures() keeps them even
+  // while nothing shows them yet, so a later step of the scene (a toy's animation)
+  // finds them decoded. The next call replaces the list, and the previous scene's
+  // pictures may go.
+  void setScenePictures(const std::vector<std::string>& names);
   // 2: take pictures from the 2x set where there is one (large windows); 1: the 1x set
   // only (the default). Textures already cached keep their set.
   void setPictureScale(int pixelsPerPoint) { pictureScale_ = pixelsPerPoint; }
   int getPictureScale() const { return pictureScale_; }
   // Drops the textures that only the cache still holds (no sprite, animation or action
-  // uses them). Returns the decoded bytes let go.
+  // uses them) and that are not the scene's pictures. Returns the decoded bytes let go.
   size_t removeUnusedTextures();
   size_t getTextureCount() const { return textures_.size(); }
   // Decoded bytes held by the cache (width × height × 4 per texture).
@@ -124,6 +132,7 @@ class TextureCache {
   Texture* insertHighResolution(const std::string& name, const Image& image);
   int pictureScale_ = 1;
   std::unordered_map<std::string, RefPtr<Texture>> textures_;
+  std::unordered_set<std::string> scenePictures_;
 };
 
 }  // namespace engine

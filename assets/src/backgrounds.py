@@ -85,7 +85,15 @@ def splash(doc):
         x = (i * 173) % 1000 + 12
         y = 300 + (i * 97) % 440
         doc.add(soft_star(doc, r.x(x), r.y(y), (5 + (i % 3) * 2) * s, fill="#fff0a8", sw=1.5))
-    doc.add(*bunting(r, 760, (PINK_DEEP, BLUE_DEEP, LEMON_DEEP, MINT_DEEP, LILAC_DEEP), n=16))
+    # In the wide (-hd) picture the sound button sits in the top right corner, right
+    # where the bunting would run on behind it: there the string ends on a pin short of
+    # the button, with the flags as far apart as in the 4:3 room.
+    wide = doc.w * 3 > doc.h * 4
+    end = 915 if wide else 1044
+    doc.add(*bunting(r, 760, (PINK_DEEP, BLUE_DEEP, LEMON_DEEP, MINT_DEEP, LILAC_DEEP), x1=end, n=14 if wide else 16))
+    if wide:
+        doc.add(circle(r.x(end), r.y(760), 7 * s, WOOD, sw=2.5), circle(r.x(end) - 2 * s, r.y(760) - 2 * s, 2.2 * s,
+                                                                       WHITE, stroke="none", sw=0, opacity=0.8))
     # shelf for the candle and the other-games tiles
     doc.add(rect(r.x(680), r.y(598), r.x(290), 18 * s, WOOD, rx=8 * s, sw=3.5),
             path("M%s %s l0 %s M%s %s l0 %s" % (f(r.x(720)), f(r.y(580)), f(26 * s), f(r.x(930)), f(r.y(580)), f(26 * s)),

@@ -333,6 +333,44 @@ TEST_F(RenderTest, APlainPictureInAnEarlierFolderWinsOverALaterTwoTimesOne) {
     EXPECT_EQ(line.find("mine.png"), std::string::npos) << "a replacement without a 2x twin is not a fault: " << line;
 }
 
+// A scene's pictures that nothing shows yet (a toy's frames) survive the drop of unused
+// pictures at its start; everything else only the cache holds goes, and the previous
+// scene's pictures go once the next scene's list replaces them.
+TEST_F(RenderTest, UnusedPicturesGoButTheRunningScenesOwnStay) {
+  for (const char* name : {"shown.png", "later.png", "stray.png", "next.png"}) solidPicture(name, 8, 8, kRed);
+  TextureCache& cache = TextureCache::getInstance();
+  cache.preload({"shown.png", "later.png", "stray.png", "next.png"});
+  cache.setScenePictures({"shown.png", "later.png"});
+  RefPtr<Sprite> shown(Sprite::create("shown.png"));
+  drainAutoreleasePool();  // as at the end of a frame
+  const size_t picture = 8 * 8 * 4;
+  struct Step {
+    const char* what;
+    std::vector<std::string> sceneList;  // empty: the list stays
+    bool clearAll;
+    size_t dropped;
+    std::vector<const char*> cached, gone;
+  };
+  const Step steps[] = {
+      {"first drop", {}, false, 2 * picture, {"shown.png", "later.png"}, {"stray.png", "next.png"}},
+      {"nothing more to drop", {}, false, 0, {"shown.png", "later.png"}, {}},
+      {"the next scene's list", {"next.png"}, false, picture, {"shown.png"}, {"later.png"}},
+      {"all removed", {"shown.png"}, true, 0, {}, {"shown.png"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (!step.sceneList.empty()) cache.setScenePictures(step.sceneList);
+    if (step.clearAll) cache.removeAllTextures();
+    EXPECT_EQ(cache.removeUnusedTextures(), step.dropped);
+    for (const char* name : step.cached) EXPECT_NE(cache.getTextureForKey(name), nullptr) << name;
+    for (const char* name : step.gone) EXPECT_EQ(cache.getTextureForKey(name), nullptr) << name;
+  }
+  // A list outliving removeAllTextures() would keep a later picture nothing shows.
+  cache.addImage("later.png");
+  drainAutoreleasePool();
+  EXPECT_EQ(cache.removeUnusedTextures(), picture);
+}
+
 // ── render texture ───────────────────────────────────────────────────────────
 
 class RenderTextureTest : public RenderTest {

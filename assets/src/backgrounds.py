@@ -87,7 +87,7 @@ def splash(doc):
         doc.add(soft_star(doc, r.x(x), r.y(y), (5 + (i % 3) * 2) * s, fill="#fff0a8", sw=1.5))
     # In the wide (-hd) picture the sound button sits in the top right corner, right
     # where the bunting would run on behind it: there the string ends on a pin short of
-    # the button, with the flags as far apart as in the 4:3 room.
+    # the button, its flags spaced as in the 4:3 room.
     wide = doc.w * 3 > doc.h * 4
     end = 915 if wide else 1044
     doc.add(*bunting(r, 760, (PINK_DEEP, BLUE_DEEP, LEMON_DEEP, MINT_DEEP, LILAC_DEEP), x1=end, n=14 if wide else 16))

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <iterator>
+#include <optional>
 
 #include "app/ScenePictures.h"
 #include "engine/Log.h"
@@ -20,6 +21,9 @@ std::array<SceneManager::Factory, kSceneCount>& factories() {
   return table;
 }
 
+SceneManager::ReadyCheck readyCheck = nullptr;
+std::optional<SceneId> heldBack;  // asked for before its files were there
+
 }  // namespace
 
 void SceneManager::setFactory(SceneId scene, Factory factory) { factories()[static_cast<size_t>(scene)] = factory; }
@@ -35,6 +39,12 @@ bool SceneManager::hasAllFactories() {
 // runs, so its later steps (a toy's frames) decode nothing either.
 void SceneManager::show(SceneId scene) {
   const size_t index = static_cast<size_t>(scene);
+  if (readyCheck && !readyCheck(kSceneNames[index])) {
+    if (heldBack != scene) engine::log("SceneManager: %s waits for its pictures and sounds", kSceneNames[index]);
+    heldBack = scene;
+    return;
+  }
+  heldBack.reset();
   Factory factory = factories()[index];
   if (!factory) {
     engine::log("SceneManager: no factory for the scene %s", kSceneNames[index]);
@@ -46,6 +56,16 @@ void SceneManager::show(SceneId scene) {
   engine::Layer* layer = factory();
   if (layer) cache.setScenePictures(pictures);  // a scene that failed leaves the running one's
   go(layer);
+}
+
+void SceneManager::setReadyCheck(ReadyCheck check) {
+  readyCheck = check;
+  heldBack.reset();
+}
+
+bool SceneManager::showWhenReady() {
+  if (heldBack) show(*heldBack);
+  return heldBack.has_value();
 }
 
 void SceneManager::OnMainMenu() { show(SceneId::MainMenu); }

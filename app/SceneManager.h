@@ -6,6 +6,12 @@
 // yields nothing, or a scene whose factory was never registered, leaves the current
 // scene in place (logged). Main thread only.
 //
+// A platform whose files arrive while the game runs (the browser fetches the later
+// scenes' pictures behind the first) gives a ready check: a scene whose files are not all
+// there yet is held back, rather than built with placeholders, and shown by
+// showWhenReady() once they are. The last scene asked for wins. Without a check every
+// scene is ready.
+//
 // The factories come from the scenes' side (scenes/Scenes.h registers all eight), so
 // app/ never includes a scene: the layers point one way, scenes → app → engine.
 #pragma once
@@ -37,4 +43,11 @@ class SceneManager {
   static void go(engine::Layer* layer);
   // The On… operation of a scene by its id (the navigation table names scenes so).
   static void show(SceneId scene);
+
+  using ReadyCheck = bool (*)(const char* sceneName);
+  // Sets the ready check (nullptr: none); a scene held back is forgotten.
+  static void setReadyCheck(ReadyCheck check);
+  // Shows the scene held back for its files once they are there (the platform calls it
+  // before each frame). True while a scene is still held back.
+  static bool showWhenReady();
 };

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/GameSession.h"
+#include "app/SceneManager.h"
 #include "engine/Automation.h"
 #include "engine/FileUtils.h"
 #include "engine/SceneRunner.h"
@@ -37,6 +38,10 @@ EM_JS(void, sendTraceLine, (const char* line), {
 });
 EM_JS(void, tellPageEnded, (int status), {
   if (typeof TwinDayPage !== 'undefined') TwinDayPage.ended(status);
+});
+// Have the scene's files all been fetched? A page without the answer has them all.
+EM_JS(int, sceneFilesFetched, (const char* scene), {
+  return typeof TwinDayPage === 'undefined' || TwinDayPage.sceneReady(UTF8ToString(scene)) ? 1 : 0;
 });
 // clang-format on
 
@@ -98,6 +103,7 @@ void frame() {
     if (!failedBefore && !player->getError().empty()) return stop(2);
     if (player->isFinished() && player->quitRequested()) session.requestEnd();
   }
+  SceneManager::showWhenReady();  // a scene that waited for its files, once they are here
   if (!session.stepFrame()) return stop(0);
   // A page is closed, not ended: nothing would flush at exit, so what a frame set is
   // written at once (the page then copies the folder into the browser's storage).
@@ -151,6 +157,9 @@ int main(int argc, char** argv) {
   def.registerScenes = registerScenes;
   session.configure(def);
   engine::trace::setSink(toPage, nullptr);
+  // The later scenes' files are fetched while the child plays: one asked for too early
+  // waits for them instead of opening with placeholders.
+  SceneManager::setReadyCheck([](const char* scene) { return sceneFilesFetched(scene) != 0; });
 
   std::vector<engine::ScriptCommand> script;
   if (!options.script.empty()) {

@@ -25,7 +25,8 @@ const TwinDayPage = (() => {
   const progress = document.getElementById('progress');
   const traceLines = [];
   const figures = {};
-  const state = { status: 'loading', ended: null, assetsFetched: 0, assetsTotal: 0, canvas: null, view: null };
+  const state = { status: 'loading', ended: null, assetsFetched: 0, assetsTotal: 0, canvas: null, view: null,
+    waitingFor: null };  // the scene whose files the game waits for
   let syncPending = false;
 
   // ---- Canvas: the whole page; the game letterboxes a portrait one itself ----------
@@ -88,15 +89,56 @@ const TwinDayPage = (() => {
     let fetchedBytes = 0;
     state.assetsTotal = index.groups.reduce((sum, g) => sum + g.files.length, 0);
     drawProgress(0);
-    await fetchGroup(first, (file) => {
+    await fetchScene(first, (file) => {
       fetchedBytes += file.bytes;
       drawProgress(fetchedBytes / firstBytes);
     });
   }
 
+  // Each scene's files are fetched once; a scene the game asks for jumps the queue.
+  const sceneFetches = new Map();  // scene name → promise of its files
+  const scenesFetched = new Set();
+  let sceneGroups = [];
+  const spinning = progress.animate([{ transform: 'rotate(0turn)' }, { transform: 'rotate(1turn)' }],
+    { duration: 1200, iterations: Infinity });
+  spinning.cancel();
+  function fetchScene(group, onFile) {
+    if (!sceneFetches.has(group.scene)) {
+      sceneFetches.set(group.scene, fetchGroup(group, onFile).then(() => {
+        scenesFetched.add(group.scene);
+        if (state.waitingFor === group.scene) stopWaiting();
+      }));
+    }
+    return sceneFetches.get(group.scene);
+  }
+
+  function stopWaiting() {
+    state.waitingFor = null;
+    spinning.cancel();
+    progress.style.display = 'none';
+  }
+
   async function prefetchRest(index) {
-    for (const group of index.groups.slice(1)) await fetchGroup(group);
+    for (const group of index.groups.slice(1)) await fetchScene(group);
     state.assetsReady = true;
+  }
+
+  // Asked by the game before it builds a scene: are its files here? When not, they are
+  // fetched next and the progress ring turns over the game until they are.
+  function sceneReady(scene) {
+    const group = sceneGroups.find((g) => g.scene === scene);
+    if (!group || scenesFetched.has(scene)) {
+      if (state.waitingFor) stopWaiting();  // the child went elsewhere meanwhile
+      return true;
+    }
+    if (state.waitingFor !== scene) {
+      state.waitingFor = scene;
+      drawProgress(0.75);
+      progress.style.display = '';
+      spinning.play();
+      fetchScene(group);
+    }
+    return false;
   }
 
   // ---- The offline copy -------------------------------------------------------------
@@ -167,6 +209,7 @@ const TwinDayPage = (() => {
     state.view = viewFor(state.canvas);
     const args = ['--size', `${state.canvas.width}x${state.canvas.height}`];
     const index = await (await fetch('assets.json')).json();
+    sceneGroups = index.groups;
     let script = null;
     if (scriptName) {
       // Only a file beside the page: the address cannot make the game read anything else.
@@ -216,6 +259,7 @@ const TwinDayPage = (() => {
     traceText: () => traceLines.map((l) => `${l}\n`).join(''),
     trace: () => traceLines.map((l) => JSON.parse(l)),
     ended,
+    sceneReady,
     wanted,
     release: () => Module._twinday_release(),
   };

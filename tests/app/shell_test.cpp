@@ -1,6 +1,7 @@
 // The application shell: screen classes, scale factors, the launch sequence and the
 // navigation table of the whole day, driven through the automation layer.
 #include <cmath>
+#include <set>
 
 #include "app/GameLayer.h"
 #include "app/SceneManager.h"
@@ -185,6 +186,38 @@ TEST_F(Shell, AFactoryThatFailsKeepsTheCurrentScene) {
   EXPECT_TRUE(scenes().empty());
   EXPECT_NE(scene<GameLayer>(), nullptr);
   EXPECT_EQ(logLines().front(), "SceneManager: the next scene could not be built; the current scene stays");
+}
+
+// A platform whose files arrive while the game runs: a scene asked for before its files
+// are there waits, the current one staying on screen and taking touches, and opens once
+// they have come; of two asked for while waiting, the last wins.
+TEST_F(Shell, ASceneWaitsForItsFilesAndTheLastOneAskedForWins) {
+  static std::set<std::string> arrived;
+  struct Check {
+    Check() { SceneManager::setReadyCheck([](const char* name) { return arrived.count(name) > 0; }); }
+    ~Check() { SceneManager::setReadyCheck(nullptr); }
+  };
+  launch();
+  arrived = {"MainMenu"};
+  Check check;
+  clearTrace();
+  play("tap @BT_Play_1_1-ipad.png\nwait 0.5");
+  EXPECT_TRUE(scenes().empty());
+  EXPECT_TRUE(SceneManager::showWhenReady());
+  EXPECT_EQ(logLines().back(), "SceneManager: Bath waits for its pictures and sounds");
+  arrived.insert("Bath");
+  EXPECT_FALSE(SceneManager::showWhenReady());
+  play("wait 0.1");
+  EXPECT_EQ(scenes(), std::vector<std::string>{"Bath"});
+
+  play("tap @BT_Next_1_1-ipad.png\nwait 0.1");
+  EXPECT_TRUE(SceneManager::showWhenReady());
+  play("tap @BT_Back_2_1-ipad.png\nwait 0.1");
+  EXPECT_FALSE(SceneManager::showWhenReady());
+  arrived.insert("Dressup");
+  EXPECT_FALSE(SceneManager::showWhenReady());
+  play("wait 0.1");
+  EXPECT_EQ(scenes(), (std::vector<std::string>{"Bath", "MainMenu"}));
 }
 
 }  // namespace

@@ -17,6 +17,12 @@ const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applic
   '.json': 'application/json', '.png': 'image/png', '.jpg': 'image/jpeg', '.mp3': 'audio/mpeg',
   '.webmanifest': 'application/manifest+json', '.svg': 'image/svg+xml' };
 
+// Answers with the file at `target` (a path that exists), typed by its extension.
+export function sendFile(res, target) {
+  res.writeHead(200, { 'Content-Type': TYPES[path.extname(target)] || 'application/octet-stream' });
+  fs.createReadStream(target).pipe(res);
+}
+
 // Serves webDir; `routes` maps a path to a function (req, res) answering it instead
 // (a script made by the test, say). Resolves to { server, base }.
 export function serve(webDir, routes = {}) {
@@ -29,8 +35,7 @@ export function serve(webDir, routes = {}) {
       res.writeHead(404);
       return res.end();
     }
-    res.writeHead(200, { 'Content-Type': TYPES[path.extname(target)] || 'application/octet-stream' });
-    fs.createReadStream(target).pipe(res);
+    sendFile(res, target);
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1',
     () => resolve({ server, base: `http://127.0.0.1:${server.address().port}` })));

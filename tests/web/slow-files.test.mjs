@@ -1,0 +1,69 @@
+// A slow network in a real browser: the bath's pictures and sounds arrive seconds after
+// the child has pressed Play. The game must wait for them with the progress ring turning
+// over the menu, and open the bath only when they are all there: no placeholder picture,
+// no missing sound.
+//
+//   node slow-files.test.mjs [BUILD_WEB_DIR]     (default: ../../build-web)
+// Screenshot: docs/screenshots/web/slow-files-waiting.png. Exit status 0 when it passed.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { inNewBrowser, root, sendFile, serve, withinSeconds } from './harness.mjs';
+
+const webDir = path.resolve(process.argv[2] || path.join(root, 'build-web'));
+const DELAY_MS = 6000;
+// The title slides in, Play, and time for the bath to open once its files are there.
+const SCRIPT = 'wait 2.5\ntap @BT_Play_1_1-ipad.png\nwait 12\n';
+
+const index = JSON.parse(fs.readFileSync(path.join(webDir, 'assets.json'), 'utf8'));
+const bath = index.groups.find((g) => g.scene === 'Bath');
+const routes = {
+  '/scripts/slow.script': (req, res) => {
+    res.writeHead(200, { 'Content-Type': 'text/plain' });
+    res.end(SCRIPT);
+  },
+};
+// Every file of the bath arrives DELAY_MS after the first of them was asked for.
+let firstAsked = null;
+for (const file of bath.files) {
+  routes[`/assets/${file.name}`] = (req, res) => {
+    firstAsked ??= Date.now();
+    setTimeout(() => sendFile(res, path.join(webDir, 'assets', file.name)), Math.max(0, firstAsked + DELAY_MS - Date.now()));
+  };
+}
+
+const { server, base } = await serve(webDir, routes);
+let failed = false;
+try {
+  await inNewBrowser('slow files', async (browser) => {
+    const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(String(e)));
+    await withinSeconds(60, page.goto(`${base}/?script=slow.script&trace=1`));
+    // Play pressed: the menu with the ring turning over it.
+    await page.waitForFunction(() => TwinDayPage.state.waitingFor, null, { timeout: 30000, polling: 50 });
+    await page.waitForTimeout(300);
+    const waiting = await page.evaluate(() => [TwinDayPage.state.waitingFor,
+      getComputedStyle(document.getElementById('progress')).display]);
+    assert.deepEqual(waiting, ['Bath', 'block'], 'the bath waits with the ring shown');
+    await page.screenshot({ path: path.join(root, 'docs/screenshots/web/slow-files-waiting.png') });
+    await page.waitForFunction(() => TwinDayPage.wanted().kind === 'finished', null, { timeout: 60000, polling: 100 });
+
+    const trace = await page.evaluate(() => TwinDayPage.trace());
+    assert.deepEqual(errors, [], 'no errors on the page');
+    assert.deepEqual(trace.filter((e) => e.kind === 'scene').map((e) => e.name), ['MainMenu', 'Bath']);
+    const logs = trace.filter((e) => e.kind === 'log').map((e) => e.text);
+    assert.ok(logs.includes('SceneManager: Bath waits for its pictures and sounds'), 'the wait is logged');
+    assert.deepEqual(logs.filter((t) => /placeholder|cannot decode|missing/.test(t)), [], 'nothing shown missing');
+    assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('progress')).display), 'none');
+    await context.close();
+  });
+  console.log(`ok slow files: the bath waited ${DELAY_MS / 1000} s for its files and opened whole`);
+} catch (e) {
+  failed = true;
+  console.log(`FAILED slow files: ${e.stack || e}`);
+} finally {
+  server.close();
+}
+process.exit(failed ? 1 : 0);

@@ -1,4 +1,4 @@
-// A slow network in a real browser: the bath's pictures and sounds arrive seconds after
+// A slow network in a real browser: the bath's pictures and sounds arrive only after
 // the child has pressed Play. The game must wait for them with the progress ring turning
 // over the menu, and open the bath only when they are all there: no placeholder picture,
 // no missing sound.
@@ -11,7 +11,7 @@ import path from 'node:path';
 import { inNewBrowser, root, sendFile, serve, withinSeconds } from './harness.mjs';
 
 const webDir = path.resolve(process.argv[2] || path.join(root, 'build-web'));
-const DELAY_MS = 6000;
+const DELAY_MS = 3000;  // how long the test keeps the bath's files away once Play is pressed
 // The title slides in, Play, and time for the bath to open once its files are there.
 const SCRIPT = 'wait 2.5\ntap @BT_Play_1_1-ipad.png\nwait 12\n';
 
@@ -23,13 +23,19 @@ const routes = {
     res.end(SCRIPT);
   },
 };
-// Every file of the bath arrives DELAY_MS after the first of them was asked for.
-let firstAsked = null;
+// The bath's files are held back until the test has seen the game wait for them.
+const heldBack = [];
+let holding = true;
 for (const file of bath.files) {
   routes[`/assets/${file.name}`] = (req, res) => {
-    firstAsked ??= Date.now();
-    setTimeout(() => sendFile(res, path.join(webDir, 'assets', file.name)), Math.max(0, firstAsked + DELAY_MS - Date.now()));
+    const send = () => sendFile(res, path.join(webDir, 'assets', file.name));
+    if (holding) heldBack.push(send);
+    else send();
   };
+}
+function letTheBathFilesThrough() {
+  holding = false;
+  heldBack.splice(0).forEach((send) => send());
 }
 
 const { server, base } = await serve(webDir, routes);
@@ -43,11 +49,14 @@ try {
     await withinSeconds(60, page.goto(`${base}/?script=slow.script&trace=1`));
     // Play pressed: the menu with the ring turning over it.
     await page.waitForFunction(() => TwinDayPage.state.waitingFor, null, { timeout: 30000, polling: 50 });
-    await page.waitForTimeout(300);
+    await page.waitForTimeout(300);  // the ring has turned a little
     const waiting = await page.evaluate(() => [TwinDayPage.state.waitingFor,
       getComputedStyle(document.getElementById('progress')).display]);
     assert.deepEqual(waiting, ['Bath', 'block'], 'the bath waits with the ring shown');
     await page.screenshot({ path: path.join(root, 'docs/screenshots/web/slow-files-waiting.png') });
+    await page.waitForTimeout(DELAY_MS);
+    assert.equal(await page.evaluate(() => TwinDayPage.state.waitingFor), 'Bath', 'still waiting while the files are away');
+    letTheBathFilesThrough();
     await page.waitForFunction(() => TwinDayPage.wanted().kind === 'finished', null, { timeout: 60000, polling: 100 });
 
     const trace = await page.evaluate(() => TwinDayPage.trace());

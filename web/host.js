@@ -3,19 +3,23 @@
 // The game calls TwinDayHost.call(method) for each of its twelve host operations (the
 // names of the desktop's Java host). There is no ad network, store page or social
 // network here: those requests are recorded and nothing a child can see happens — no
-// network, no links out. TakeCamera keeps the photo the game has just written
-// (/twinday/screeshot.png) in the browser's IndexedDB under a new name, never replacing
-// an earlier photo. What each call did goes back to the game as a `host-did` trace event
-// (Module._twinday_host_did), as the desktop host's report does; a photo that cannot be
-// kept is reported as "failed: reason". The game waits for TakeCamera's outcome before
-// it tells the parent the photo is saved: kept or not goes back through
-// Module._twinday_host_answered.
+// network, no links out. TakeCamera keeps the picture the game has just written
+// (/twinday/screeshot.png) in the album, the browser's IndexedDB, under a new name,
+// never replacing an earlier one, with the moment it was taken and what it is (the
+// photo of the twins, taken in the Lose scene, or the saved certificate). What each
+// call did goes back to the game as a `host-did` trace event (Module._twinday_host_did),
+// as the desktop host's report does; a picture that cannot be kept (no IndexedDB, the
+// page or the browser refuses it, the storage is full) is reported as "failed: reason".
+// The game waits for TakeCamera's outcome before it tells the parent the photo is
+// saved: kept or not goes back through Module._twinday_host_answered, once per call.
+// The grown-ups' corner (album.js) lists, downloads and deletes what the album keeps.
 'use strict';
 
 const TwinDayHost = (() => {
   const CAPTURE_FILE = '/twinday/screeshot.png';
   const PHOTO_DB = 'twinday-photos';
   const PHOTO_STORE = 'photos';
+  const GAME_COPIES = '/twinday/photos';  // the game's folder of pictures no host confirmed
   const REQUESTS = {
     IntertialCall: 'interstitial advertisement',
     IntertialCall_Video: 'video interstitial advertisement',
@@ -44,12 +48,27 @@ const TwinDayHost = (() => {
     }
   }
 
+  // The album's database. A browser without IndexedDB, or one that refuses it to this
+  // page (private windows, storage switched off), rejects here with the reason; so does
+  // an open that another tab blocks, rather than keeping the game waiting.
   function openPhotos() {
     return new Promise((resolve, reject) => {
-      const request = indexedDB.open(PHOTO_DB, 1);
+      let request;
+      try {
+        if (typeof indexedDB === 'undefined' || !indexedDB) throw new Error('this browser has no IndexedDB');
+        request = indexedDB.open(PHOTO_DB, 1);
+      } catch (e) {
+        reject(e);
+        return;
+      }
       request.onupgradeneeded = () => request.result.createObjectStore(PHOTO_STORE);
-      request.onsuccess = () => resolve(request.result);
-      request.onerror = () => reject(request.error);
+      request.onsuccess = () => {
+        const db = request.result;
+        db.onversionchange = () => db.close();  // never the one that blocks another tab
+        resolve(db);
+      };
+      request.onerror = () => reject(request.error || new Error('IndexedDB refused to open'));
+      request.onblocked = () => reject(new Error('IndexedDB is blocked by another page'));
     });
   }
 
@@ -59,15 +78,31 @@ const TwinDayHost = (() => {
         `${two(date.getHours())}${two(date.getMinutes())}${two(date.getSeconds())}`;
   }
 
-  // Adds the photo under the first free name of stem.png, stem-2.png, ...: add() fails
-  // on a name that is taken, so an earlier photo is never replaced.
-  function addUnderFreeName(db, stem, photo) {
+  // The moment in a name made by stamp(), for pictures kept before the album stored it.
+  function dateInName(name) {
+    const m = /_(\d{4})(\d{2})(\d{2})_(\d{2})(\d{2})(\d{2})/.exec(name);
+    return m ? new Date(+m[1], +m[2] - 1, +m[3], +m[4], +m[5], +m[6]) : null;
+  }
+
+  // Adds the record under the first free name of stem.png, stem-2.png, ...: add() fails
+  // on a name that is taken, so an earlier picture is never replaced. A refusal (the
+  // storage is full: QuotaExceededError, thrown or on commit) rejects; nothing else in
+  // the store is touched by a failed transaction.
+  function addUnderFreeName(db, stem, record) {
     return new Promise((resolve, reject) => {
       let n = 1;
       const attempt = () => {
         const name = n === 1 ? `${stem}.png` : `${stem}-${n}.png`;
-        const tx = db.transaction(PHOTO_STORE, 'readwrite');
-        const request = tx.objectStore(PHOTO_STORE).add(photo, name);
+        let tx;
+        let request;
+        try {
+          tx = db.transaction(PHOTO_STORE, 'readwrite');
+          request = tx.objectStore(PHOTO_STORE).add(record, name);
+        } catch (e) {
+          if (tx) try { tx.abort(); } catch (ignored) { /* already over */ }
+          reject(e);
+          return;
+        }
         request.onerror = (event) => {
           event.preventDefault();  // a taken name is expected; it must not abort the page
           if (request.error && request.error.name === 'ConstraintError' && n < 10000) {
@@ -78,13 +113,29 @@ const TwinDayHost = (() => {
           }
         };
         tx.oncomplete = () => resolve(name);
-        tx.onabort = () => { if (!tx.error || tx.error.name !== 'ConstraintError') reject(tx.error); };
+        tx.onabort = () => { if (!tx.error || tx.error.name !== 'ConstraintError') reject(tx.error || new Error('the album refused the photo')); };
       };
       attempt();
     });
   }
 
-  // The capture file is read at once, so a later capture cannot change this photo.
+  // What the picture is, from the scene the game was showing when it asked.
+  function kindNow() {
+    const scene = typeof TwinDayPage !== 'undefined' && TwinDayPage.state ? TwinDayPage.state.scene : null;
+    return { Lose: 'photo', Certificate: 'certificate' }[scene] || null;
+  }
+
+  // The album has changed: the grown-ups' corner shows it again if it is open.
+  function changed() {
+    if (typeof window !== 'undefined') window.dispatchEvent(new Event('twinday-album'));
+  }
+
+  // A store that never settles must not keep the game's buttons away for ever: after
+  // this long the game hears "not kept" (it then keeps its own copy) and a late answer
+  // is only reported.
+  const ANSWER_WITHIN_MS = 20000;
+
+  // The capture file is read at once, so a later capture cannot change this picture.
   function takeCamera() {
     let bytes;
     try {
@@ -94,18 +145,28 @@ const TwinDayHost = (() => {
       answer('TakeCamera', false);
       return;
     }
-    const photo = new Blob([bytes], { type: 'image/png' });
+    const taken = new Date();
+    const record = { photo: new Blob([bytes], { type: 'image/png' }), taken: taken.toISOString(), kind: kindNow() };
+    let answered = false;
+    const once = (done, detail) => {
+      if (answered) {
+        tell('TakeCamera', `${detail} (after the game had heard "not kept")`);
+        return;
+      }
+      answered = true;
+      clearTimeout(late);
+      tell('TakeCamera', detail);
+      answer('TakeCamera', done);
+    };
+    const late = setTimeout(() => once(false, `failed: no answer from IndexedDB within ${ANSWER_WITHIN_MS / 1000} s`),
+        ANSWER_WITHIN_MS);
     openPhotos()
-        .then((db) => addUnderFreeName(db, `TwinDay_${stamp(new Date())}`, photo)
-            .finally(() => db.close()))
+        .then((db) => addUnderFreeName(db, `TwinDay_${stamp(taken)}`, record).finally(() => db.close()))
         .then((name) => {
-          tell('TakeCamera', `stored ${PHOTO_DB}/${name}`);
-          answer('TakeCamera', true);
+          once(true, `stored ${PHOTO_DB}/${name}`);
+          changed();
         })
-        .catch((e) => {
-          tell('TakeCamera', `failed: ${e}`);
-          answer('TakeCamera', false);
-        });
+        .catch((e) => once(false, `failed: ${e && e.name ? `${e.name}: ${e.message}` : e}`));
   }
 
   function call(method) {
@@ -114,25 +175,98 @@ const TwinDayHost = (() => {
     tell(method, 'failed: no such host method');
   }
 
-  // The photos kept so far, oldest first: [{name, bytes: Uint8Array}] (tests, the album).
-  function photos() {
+  // The album, oldest first: [{name, blob, taken: Date or null, kind: 'photo',
+  // 'certificate' or null}]. A record the album cannot read is left alone and logged.
+  function list() {
     return openPhotos().then((db) => new Promise((resolve, reject) => {
       const out = [];
       const tx = db.transaction(PHOTO_STORE, 'readonly');
       tx.objectStore(PHOTO_STORE).openCursor().onsuccess = (event) => {
         const cursor = event.target.result;
         if (!cursor) return;
-        out.push({ name: cursor.key, blob: cursor.value });
+        const value = cursor.value;
+        const name = String(cursor.key);
+        if (value instanceof Blob) {  // kept before the album stored dates
+          out.push({ name, blob: value, taken: dateInName(name), kind: null });
+        } else if (value && value.photo instanceof Blob) {
+          const taken = value.taken ? new Date(value.taken) : dateInName(name);
+          out.push({ name, blob: value.photo, taken: taken && !isNaN(taken) ? taken : null, kind: value.kind || null });
+        } else {
+          console.warn(`twinday album: ${name} holds no picture; left as it is`);
+        }
         cursor.continue();
       };
       tx.oncomplete = () => {
         db.close();
-        Promise.all(out.map((p) => p.blob.arrayBuffer()))
-            .then((buffers) => resolve(out.map((p, i) => ({ name: p.name, bytes: new Uint8Array(buffers[i]) }))));
+        resolve(out);
       };
-      tx.onerror = () => reject(tx.error);
+      tx.onerror = () => {
+        db.close();
+        reject(tx.error);
+      };
     }));
   }
 
-  return { call, calls, photos };
+  // The same with the bytes: [{name, bytes: Uint8Array, taken, kind}] (tests).
+  function photos() {
+    return list().then((out) => Promise.all(out.map((p) => p.blob.arrayBuffer()))
+        .then((buffers) => out.map((p, i) => ({ name: p.name, bytes: new Uint8Array(buffers[i]), taken: p.taken, kind: p.kind }))));
+  }
+
+  // The game's own copies of pictures the album did not take (the game keeps one until
+  // a host confirms it): [{name, blob, taken, kind: null, inGame: true}], for the
+  // grown-ups' corner, so that a parent can still save what a full or refused storage
+  // left behind.
+  function gameCopies() {
+    let names;
+    try {
+      names = FS.readdir(GAME_COPIES).filter((f) => f.endsWith('.png'));
+    } catch (e) {
+      return [];  // no folder: the game never needed one
+    }
+    const out = [];
+    for (const name of names) {
+      try {
+        const file = `${GAME_COPIES}/${name}`;
+        out.push({ name, blob: new Blob([FS.readFile(file)], { type: 'image/png' }), taken: new Date(FS.stat(file).mtime),
+          kind: null, inGame: true });
+      } catch (e) {
+        console.warn(`twinday album: cannot read the game's copy ${name}: ${e}`);
+      }
+    }
+    return out;
+  }
+
+  // Deletes one picture (the grown-ups' corner, after its confirmation): from the album,
+  // or one of the game's own copies (inGame).
+  function remove(name, inGame) {
+    if (inGame) {
+      return new Promise((resolve, reject) => {
+        try {
+          FS.unlink(`${GAME_COPIES}/${name}`);
+        } catch (e) {
+          reject(e);
+          return;
+        }
+        if (typeof TwinDayPage !== 'undefined' && TwinDayPage.keepStorage) TwinDayPage.keepStorage();
+        changed();
+        resolve();
+      });
+    }
+    return openPhotos().then((db) => new Promise((resolve, reject) => {
+      const tx = db.transaction(PHOTO_STORE, 'readwrite');
+      tx.objectStore(PHOTO_STORE).delete(name);
+      tx.oncomplete = () => {
+        db.close();
+        changed();
+        resolve();
+      };
+      tx.onabort = () => {
+        db.close();
+        reject(tx.error);
+      };
+    }));
+  }
+
+  return { call, calls, list, photos, gameCopies, remove };
 })();

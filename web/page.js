@@ -26,7 +26,8 @@ const TwinDayPage = (() => {
   const traceLines = [];
   const figures = {};
   const state = { status: 'loading', ended: null, assetsFetched: 0, assetsTotal: 0, canvas: null, view: null,
-    waitingFor: null };  // the scene whose files the game waits for
+    waitingFor: null,  // the scene whose files the game waits for
+    scene: null };     // the scene on show
   let syncPending = false;
 
   // ---- Canvas: the whole page; the game letterboxes a portrait one itself ----------
@@ -157,8 +158,11 @@ const TwinDayPage = (() => {
 
   // ---- Storage ----------------------------------------------------------------------
   // Written files reach IndexedDB after each settings write or capture, once per burst.
+  // Only once what was kept has been read: copying back a folder that failed to load
+  // would replace the kept settings and pictures with an empty one.
+  let storageLoaded = false;
   function syncStorage() {
-    if (syncPending) return;
+    if (syncPending || !storageLoaded) return;
     syncPending = true;
     setTimeout(() => {
       FS.syncfs(false, (err) => {
@@ -170,12 +174,15 @@ const TwinDayPage = (() => {
 
   // A page may be closed at any moment: what is written is copied once more then.
   document.addEventListener('visibilitychange', () => {
-    if (document.visibilityState === 'hidden' && state.status === 'running') FS.syncfs(false, () => {});
+    if (document.visibilityState === 'hidden' && state.status === 'running' && storageLoaded) FS.syncfs(false, () => {});
   });
 
   // ---- From the game ----------------------------------------------------------------
   function traceLine(line) {
     if (keepTrace) traceLines.push(line);
+    // The scene on show: the host tells the album's photo from the certificate by it.
+    const shown = line.includes('"kind":"scene"') && /"name":"([A-Za-z]+)"/.exec(line);
+    if (shown) state.scene = shown[1];
     if (line.includes('"kind":"setting"') || line.includes('"kind":"capture"')) syncStorage();
     if (figures.firstMenuFrameMs === undefined && line.includes('"kind":"scene"') &&
         line.includes('"name":"MainMenu"')) {
@@ -231,6 +238,7 @@ const TwinDayPage = (() => {
         addRunDependency('twinday-storage');
         FS.syncfs(true, (err) => {
           if (err) console.error(`twinday: no browser storage (${err}); settings last until the page closes`);
+          else storageLoaded = true;
           removeRunDependency('twinday-storage');
         });
         addRunDependency('twinday-assets');
@@ -262,5 +270,6 @@ const TwinDayPage = (() => {
     sceneReady,
     wanted,
     release: () => Module._twinday_release(),
+    keepStorage: syncStorage,  // the album deleted a file of the game's folder
   };
 })();

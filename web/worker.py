@@ -17,7 +17,7 @@ import json
 import os
 import sys
 
-PAGE = ["index.html", "page.js", "host.js", "twinday.js", "twinday.wasm", "assets.json",
+PAGE = ["index.html", "page.js", "host.js", "album.js", "twinday.js", "twinday.wasm", "assets.json",
         "manifest.webmanifest"]
 
 

@@ -104,6 +104,7 @@ const TwinDayAlbum = (() => {
 
     /* A phone held sideways: one row for each picture, its date and its buttons. */
     @media (max-height: 480px) {
+      #grownups { width: 28px; height: 28px; top: max(4px, env(safe-area-inset-top)); left: max(4px, env(safe-area-inset-left)); }
       #album { font-size: 14px; }
       .album-top { padding: 16px 8px 4px 14px; }
       .album-top h1 { font-size: 18px; }

@@ -140,7 +140,9 @@ async function albumRun(browser, base) {
     { device: 'mouse', ms: 2400, opens: true },
   ];
   for (const p of PRESSES) {
+    const touchesBefore = (await trace(page, 'touch')).length;
     assert.equal(await press(page, cdp, p.device, p.ms), p.opens, `${p.device} pressed for ${p.ms} ms`);
+    assert.equal((await trace(page, 'touch')).length, touchesBefore, 'a press on the corner is not a touch in the game');
     if (p.opens) {
       // The game gets no touch while the panel is open; closing gives it back.
       const before = (await trace(page, 'touch')).length;

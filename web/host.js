@@ -96,7 +96,8 @@ const TwinDayHost = (() => {
         let tx;
         let request;
         try {
-          tx = db.transaction(PHOTO_STORE, 'readwrite');
+          // Strict: "complete" means on the disk, as the parent is then told it is saved.
+          tx = db.transaction(PHOTO_STORE, 'readwrite', { durability: 'strict' });
           request = tx.objectStore(PHOTO_STORE).add(record, name);
         } catch (e) {
           if (tx) try { tx.abort(); } catch (ignored) { /* already over */ }

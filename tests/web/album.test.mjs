@@ -160,13 +160,13 @@ async function albumRun(browser, base) {
         before, { timeout: 5000, ...POLL });
     }
   }
-  // Half-way through a hold the ring is part filled and the panel still shut.
+  // Half-way through a hold the ring is partly filled and the panel still shut.
   const at = await cornerCentre(page);
   await page.mouse.move(at.x, at.y);
   await page.mouse.down();
   await page.waitForTimeout(900);
   const held = await page.evaluate(() => Number(document.getElementById('grownups').dataset.held));
-  assert.ok(held > 0 && held < 1 && !(await isOpen(page)), `the ring part filled while held (${held})`);
+  assert.ok(held > 0 && held < 1 && !(await isOpen(page)), `the ring partly filled while held (${held})`);
   await page.mouse.up();
   await page.waitForTimeout(300);
   assert.equal(await page.evaluate(() => Number(document.getElementById('grownups').dataset.held)), 0, 'let go: the ring empties');

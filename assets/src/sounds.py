@@ -212,12 +212,12 @@ def sox_parts(tools, run, tmp, name, parts, dest_wav):
     files = []
     for k, args in enumerate(parts):
         p = os.path.join(tmp, "%s.%d.wav" % (name, k))
-        run([tools["sox"], "-n", "-r", str(RATE), "-c", "1", "-b", "16", p] + args, name)
+        run([tools["sox"], "-R", "-n", "-r", str(RATE), "-c", "1", "-b", "16", p] + args, name)
         files.append(p)
     if len(files) == 1:
         os.replace(files[0], dest_wav)
     else:
-        run([tools["sox"]] + files + [dest_wav], name)
+        run([tools["sox"], "-R"] + files + [dest_wav], name)
 
 
 SOX = {
@@ -296,7 +296,7 @@ def fold_loop(src, dest, tail_s, mode, loop_s):
 
 
 def stats(tools, run, wav, name):
-    res = run([tools["sox"], wav, "-n", "stats"], name)
+    res = run([tools["sox"], "-R", wav, "-n", "stats"], name)
     text = res.stderr.decode(errors="replace")
     vals = {}
     for line in text.splitlines():
@@ -319,7 +319,7 @@ def build(name, dest, tmp, tools, run):
         raise KeyError(name)
     if name in FINISH:
         done = os.path.join(tmp, safe + ".fin.wav")
-        run([tools["sox"], raw, done] + FINISH[name], name)
+        run([tools["sox"], "-R", raw, done] + FINISH[name], name)
         raw = done
     if name in LOOP_TAIL:
         folded = os.path.join(tmp, safe + ".loop.wav")
@@ -332,7 +332,7 @@ def build(name, dest, tmp, tools, run):
     level = os.path.join(tmp, safe + ".wav")
     bitrate = "96" if name == "sound 2.mp3" else "80"
     for _ in range(4):
-        run([tools["sox"], raw, "-r", str(RATE), "-c", "1", level, "gain", "%.2f" % gain], name)
+        run([tools["sox"], "-R", raw, "-r", str(RATE), "-c", "1", level, "gain", "%.2f" % gain], name)
         run([tools["lame"], "--silent", "-q", "2", "--cbr", "-b", bitrate, "-m", "m", level, dest], name)
         got = tools["measure_peak"](dest)
         if got < CHECKS["peak_db"] - 0.1:

@@ -3,7 +3,8 @@
 # the host keeps the copies (a usable pictures folder), the host fails ("<pictures>/Twin
 # Day" is a plain file), and no host at all. Afterwards: what the parent was told, and
 # that every picture still exists somewhere — in the pictures folder when the host
-# confirmed it, else in the game's own "photos" folder — with nothing overwritten.
+# confirmed it, else in the game's own "photos" folder — with nothing overwritten — and
+# that only our own stale half-copied photos were cleared from the pictures folder.
 # Each case runs at 1024x768 and 568x320.
 #   photo-answer.sh TWINDAY
 set -uo pipefail
@@ -45,6 +46,12 @@ check() {
   mkdir -p "$w" "$p"
   local opts=(--size "$size" --photos "$p")
   case $1 in
+    --host-keeps)
+      # Left by copies killed half way: ours and old are removed at start; a fresh one
+      # (another game copying now) and anything not named by us stay.
+      mkdir "$p/Twin Day"
+      touch -d '2 hours ago' "$p/Twin Day/.twinday-killed.tmp" "$p/Twin Day/notes.tmp"
+      touch "$p/Twin Day/.twinday-copying.tmp" ;;
     --host-fails) printf 'not a folder' > "$p/Twin Day" ;;
     --no-host) opts+=(--no-host) ;;
   esac
@@ -58,6 +65,10 @@ check() {
   [ "$(grep -c '"kind":"capture".*"ok":true' "$dir/$case/trace")" = 2 ] || fail "not both pictures were written"
   [ "$(count "$p/Twin Day")" = "$inPictures" ] || fail "$(count "$p/Twin Day") pictures in the pictures folder, not $inPictures"
   [ "$(count "$w/photos")" = "$inGame" ] || fail "$(count "$w/photos") pictures in the game's folder, not $inGame"
+  if [ "$1" = --host-keeps ]; then
+    [ -e "$p/Twin Day/.twinday-killed.tmp" ] && fail "a stale half-copied photo was left in the pictures folder"
+    [ -e "$p/Twin Day/.twinday-copying.tmp" ] && [ -e "$p/Twin Day/notes.tmp" ] || fail "a file not stale or not ours was removed"
+  fi
   if [ "$inGame" = 2 ]; then
     # The photo kept first, the certificate second, and the capture file is the certificate.
     cmp -s "$w/photos/TwinDay-2.png" "$w/screeshot.png" || fail "the certificate kept is not the last picture"

@@ -404,8 +404,10 @@ TEST_F(BathTest, TheBottlesTwoSecondWindow) {
 // DelayOnArrow turns the bath to the rinse while it is held, its release schedules a
 // second one, and that one, falling due after the rinse and both plugs, must not set the
 // bath back (it used to: step 5 again, the towel dead, the arrow over the shower).
-TEST_F(BathTest, TheBottleHeldPastItsWindowCannotSetTheBathBack) {
-  playThrough("brush");
+class BathMends : public BathTest, public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(BathMends, TheBottleHeldPastItsWindowCannotSetTheBathBack) {
+  playThrough("brush", GetParam().first, GetParam().second);
   play("down 440 395\nmove 285 370\nmove 760 370\nup 760 370");
   play("wait 1\ndown 440 395\nwait 1.5");
   EXPECT_EQ(bath()->getBathStep(), 5);
@@ -426,8 +428,8 @@ TEST_F(BathTest, TheBottleHeldPastItsWindowCannotSetTheBathBack) {
 
 // A touch the system takes away mid-drag ends like a lifted finger: the shower goes
 // home, its spray and water loop stop, and the next touch starts afresh.
-TEST_F(BathTest, ACancelledDragEndsLikeALiftedFinger) {
-  playThrough("left tap");
+TEST_P(BathMends, ACancelledDragEndsLikeALiftedFinger) {
+  playThrough("left tap", GetParam().first, GetParam().second);
   clearTrace();
   play("down 595 380\nmove 600 500\nmove 610 510");
   ASSERT_EQ(bath()->getDragItem(), 3);
@@ -442,6 +444,10 @@ TEST_F(BathTest, ACancelledDragEndsLikeALiftedFinger) {
   play("move 400 400\nwait 0.1");
   EXPECT_EQ(at(node("Shawer_1_1-ipad.png")), point(kShowerHome));
 }
+
+// The tablet's view and the small phone's, whose layout differs most.
+INSTANTIATE_TEST_SUITE_P(WindowSizes, BathMends,
+                         ::testing::Values(std::make_pair(1024, 768), std::make_pair(568, 320)), sizeName);
 
 // ── the plugs and the towel ──────────────────────────────────────────────────
 

@@ -290,12 +290,13 @@ TEST_F(EatScene, WipingOneFaceAtATimeKeepsTheStepUntilBothAreClean) {
 struct Rubbing {
   int step;
   size_t wipesWithBothFaces;
+  int width, height;
 };
 
 class EatRubbing : public EatScene, public ::testing::WithParamInterface<Rubbing> {};
 
 TEST_P(EatRubbing, LaughsOncePerTouchOnEachFace) {
-  enter();
+  enter(GetParam().width, GetParam().height);
   if (HasFatalFailure()) return;
   play(scriptUntil(GetParam().step));
   Node* paperNapkin = sprite("Paper_Napkin_1_1-ipad.png");
@@ -326,8 +327,15 @@ TEST_P(EatRubbing, LaughsOncePerTouchOnEachFace) {
   EXPECT_EQ(paperNapkin->getNumberOfRunningActions(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothWipes, EatRubbing, ::testing::Values(Rubbing{4, 1}, Rubbing{7, 2}),
-                         [](const auto& test) { return "step" + std::to_string(test.param.step); });
+// Both wipes, at the tablet's view and the small phone's.
+INSTANTIATE_TEST_SUITE_P(BothWipes, EatRubbing,
+                         ::testing::Values(Rubbing{4, 1, 1024, 768}, Rubbing{7, 2, 1024, 768},
+                                           Rubbing{4, 1, 568, 320}, Rubbing{7, 2, 568, 320}),
+                         [](const auto& test) {
+                           const Rubbing& r = test.param;
+                           return "step" + std::to_string(r.step) + "_" + std::to_string(r.width) + "x" +
+                                  std::to_string(r.height);
+                         });
 
 TEST_F(EatScene, ANewTouchOnAWipedFaceLaughsAgain) {
   enter();

@@ -3,6 +3,8 @@
 // the click and the stop, a frame before the switch).
 #include <functional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "app/SceneManager.h"
@@ -25,19 +27,23 @@ const PendingTimer kTimers[] = {
     {"PlayIdleCry", SceneManager::OnPlay, "wait 0.1", "Crying.mp3"},
 };
 
-class LeavingScene : public GameFixture, public ::testing::WithParamInterface<PendingTimer> {
+using WindowSize = std::pair<int, int>;
+
+class LeavingScene : public GameFixture, public ::testing::WithParamInterface<std::tuple<PendingTimer, WindowSize>> {
  protected:
+  const PendingTimer& timer() const { return std::get<0>(GetParam()); }
   // Fresh game, the scene entered and the setup played; the frame it ended in.
   long prepare() {
-    launch(1024, 768);
-    GetParam().enter();
+    const auto [width, height] = std::get<1>(GetParam());
+    launch(width, height);
+    timer().enter();
     play("wait 0.1");
-    play(GetParam().setup);
+    play(timer().setup);
     clearTrace();
     return engine::SceneRunner::getInstance().getFrameCount();
   }
   bool isHeard(const nlohmann::json& e) const {
-    const std::string heard = GetParam().heard;
+    const std::string heard = timer().heard;
     if (heard == "stop") return e["kind"] == "effects-stopped";
     return e["kind"] == "effect" && e["file"] == heard;
   }
@@ -79,7 +85,16 @@ TEST_P(LeavingScene, NothingOfItFiresAfterNextIsPressed) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(ScenesWithTimers, LeavingScene, ::testing::ValuesIn(kTimers),
-                         [](const auto& test) { return std::string(test.param.name); });
+std::string caseName(const ::testing::TestParamInfo<std::tuple<PendingTimer, WindowSize>>& info) {
+  const WindowSize size = std::get<1>(info.param);
+  return std::string(std::get<0>(info.param).name) + "_" + std::to_string(size.first) + "x" +
+         std::to_string(size.second);
+}
+
+// At the tablet's view and the small phone's, whose layout differs most.
+INSTANTIATE_TEST_SUITE_P(ScenesWithTimers, LeavingScene,
+                         ::testing::Combine(::testing::ValuesIn(kTimers),
+                                            ::testing::Values(WindowSize{1024, 768}, WindowSize{568, 320})),
+                         caseName);
 
 }  // namespace

@@ -1,9 +1,10 @@
 // TwinDayPage — the page around the game: canvas, storage, assets, automation.
 //
 // Start-up: the canvas fills the page (on a portrait screen the game shows its landscape
-// view letterboxed, as in a portrait window), the browser's storage (IndexedDB) is mounted at /twinday/ where the game keeps
-// its settings and photo file, the first scene's pictures and sounds are fetched into
-// /assets/ while a small progress ring turns, and then the game (twinday.js) starts with
+// view letterboxed, as in a portrait window), the browser's storage (IndexedDB) is
+// mounted at /twinday/ where the game keeps its settings and photo file, the first
+// scene's pictures and sounds are fetched beside the game's code (twinday.js) while a
+// small progress ring turns and are written into /assets/, and then the game starts with
 // the canvas size as its view. The other scenes' files are fetched behind it, in the
 // order of the day, while the child plays.
 //
@@ -72,28 +73,39 @@ const TwinDayPage = (() => {
     return new Uint8Array(await response.arrayBuffer());
   }
 
-  async function fetchGroup(group, onFile) {
+  // Fetches a group's files, each handed to `keep` as it arrives; one that fails is
+  // logged and left out (the game shows a placeholder for it).
+  async function fetchGroup(group, keep, onFile) {
     await Promise.all(group.files.map(async (file) => {
       try {
-        FS.writeFile(`/assets/${file.name}`, await fetchBytes(`assets/${file.name}`));
+        keep(file.name, await fetchBytes(`assets/${file.name}`));
       } catch (e) {
-        console.error(`twinday: cannot fetch ${file.name}: ${e}`);  // the game shows a placeholder
+        console.error(`twinday: cannot fetch ${file.name}: ${e}`);
       }
       state.assetsFetched += 1;
       if (onFile) onFile(file);
     }));
   }
 
-  async function loadAssets(index) {
+  function intoFileSystem(name, bytes) {
+    FS.writeFile(`/assets/${name}`, bytes);
+  }
+
+  // The first scene's files are fetched beside the game's code, before its file system
+  // exists: they are held here and written in before the game starts.
+  function fetchFirstScene(index) {
     const first = index.groups[0];
     const firstBytes = first.files.reduce((sum, f) => sum + f.bytes, 0);
     let fetchedBytes = 0;
     state.assetsTotal = index.groups.reduce((sum, g) => sum + g.files.length, 0);
     drawProgress(0);
-    await fetchScene(first, (file) => {
+    const held = [];
+    const fetched = fetchGroup(first, (name, bytes) => held.push([name, bytes]), (file) => {
       fetchedBytes += file.bytes;
       drawProgress(fetchedBytes / firstBytes);
-    });
+    }).then(() => held);
+    sceneFetches.set(first.scene, fetched);
+    return fetched;
   }
 
   // Each scene's files are fetched once; a scene the game asks for jumps the queue.
@@ -105,7 +117,7 @@ const TwinDayPage = (() => {
   spinning.cancel();
   function fetchScene(group, onFile) {
     if (!sceneFetches.has(group.scene)) {
-      sceneFetches.set(group.scene, fetchGroup(group, onFile).then(() => {
+      sceneFetches.set(group.scene, fetchGroup(group, intoFileSystem, onFile).then(() => {
         scenesFetched.add(group.scene);
         if (state.waitingFor === group.scene) stopWaiting();
       }));
@@ -215,16 +227,23 @@ const TwinDayPage = (() => {
     state.canvas = fitCanvas();
     state.view = viewFor(state.canvas);
     const args = ['--size', `${state.canvas.width}x${state.canvas.height}`];
-    const index = await (await fetch('assets.json')).json();
-    sceneGroups = index.groups;
-    let script = null;
     if (scriptName) {
       // Only a file beside the page: the address cannot make the game read anything else.
       if (!/^[A-Za-z0-9][A-Za-z0-9._-]*$/.test(scriptName)) throw new Error(`bad script name ${scriptName}`);
-      script = await fetchBytes(`scripts/${scriptName}`);
       args.push('--script', '/script.script');
       if (touchesFromPage) args.push('--touches-from-page');
     }
+    // The index, the first scene's files, the script and the game's code all travel at once.
+    const indexLoaded = fetch('assets.json').then((response) => {
+      if (!response.ok) throw new Error(`assets.json: ${response.status} ${response.statusText}`);
+      return response.json();
+    });
+    const firstScene = indexLoaded.then((index) => {
+      sceneGroups = index.groups;
+      return fetchFirstScene(index);
+    });
+    const scriptLoaded = scriptName ? fetchBytes(`scripts/${scriptName}`) : Promise.resolve(null);
+    const filesLoaded = Promise.all([firstScene, scriptLoaded]);
     window.Module = {
       canvas,
       arguments: args,
@@ -233,7 +252,6 @@ const TwinDayPage = (() => {
       preRun: [() => {
         FS.mkdir('/assets');
         FS.mkdir('/twinday');
-        if (script) FS.writeFile('/script.script', script);
         FS.mount(IDBFS, {}, '/twinday');
         addRunDependency('twinday-storage');
         FS.syncfs(true, (err) => {
@@ -241,18 +259,25 @@ const TwinDayPage = (() => {
           else storageLoaded = true;
           removeRunDependency('twinday-storage');
         });
-        addRunDependency('twinday-assets');
-        loadAssets(index).then(() => removeRunDependency('twinday-assets'));
+        // Without its first scene or its script the game does not start; start() says why.
+        addRunDependency('twinday-files');
+        filesLoaded.then(([held, script]) => {
+          for (const [name, bytes] of held) intoFileSystem(name, bytes);
+          scenesFetched.add(sceneGroups[0].scene);
+          if (script) FS.writeFile('/script.script', script);
+          removeRunDependency('twinday-files');
+        }, () => {});
       }],
       onRuntimeInitialized: () => {
         progress.style.display = 'none';
         state.status = 'running';
-        prefetchRest(index).then(keepOffline);
+        indexLoaded.then(prefetchRest).then(keepOffline);
       },
     };
     const game = document.createElement('script');
     game.src = 'twinday.js';
     document.body.appendChild(game);
+    await filesLoaded;
   }
 
   start().catch((e) => {

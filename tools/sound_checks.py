@@ -11,12 +11,22 @@ last. The measures work on mono float samples in -1..1:
   (a click shows as a jump well above 1), `dip_db` the level of the 20 ms around the
   join under the loop's median 20 ms level (a pause or a fade shows as a dip).
 - onset_ms: how long the sound takes to reach a tenth of its peak (-20 dB).
+
+From the command line, another decoder's output held against this one (the browser
+build's test):
+
+    sound_checks.py compare FILE.mp3 DECODED.raw    (16-bit mono samples at the file's rate)
+
+prints JSON: the frames of each, the largest difference between them, and the seam of
+the other decoder's samples as a loop.
 """
 
 import array
 import ctypes
 import ctypes.util
+import json
 import math
+import sys
 
 MPG123_OK, MPG123_DONE, MPG123_NEW_FORMAT = 0, -12, -11
 MPG123_MONO, MPG123_STEREO, MPG123_ENC_SIGNED_16 = 1, 2, 0xD0
@@ -118,3 +128,26 @@ def onset_ms(rate, x):
     limit = max(abs(v) for v in x) * 0.1
     first = next(i for i, v in enumerate(x) if abs(v) >= limit)
     return 1000.0 * first / rate
+
+
+def compare(path, raw_path):
+    rate, ours = decode(path)
+    pcm = array.array("h")
+    with open(raw_path, "rb") as f:
+        data = f.read()
+    pcm.frombytes(data[:len(data) - len(data) % 2])
+    theirs = [v / 32768.0 for v in pcm]
+    common = min(len(ours), len(theirs))
+    step, dip = seam(rate, theirs) if len(theirs) > int(0.04 * rate) else (None, None)
+    return {"frames": len(ours), "decoded_frames": len(theirs),
+            "max_difference": max((abs(ours[i] - theirs[i]) for i in range(common)), default=0.0),
+            "seam_step": step, "seam_dip_db": dip}
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 4 or sys.argv[1] != "compare":
+        sys.exit("usage: sound_checks.py compare FILE.mp3 DECODED.raw")
+    try:
+        print(json.dumps(compare(sys.argv[2], sys.argv[3])))
+    except (DecodeError, OSError) as e:
+        sys.exit("sound_checks: %s" % e)

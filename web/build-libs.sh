@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Builds the libraries the browser build links — SDL2, SDL2_image (its own stb decoder),
-# SDL2_mixer (its own dr_mp3), zlib, libspng, pugixml — for WebAssembly, from Debian's
-# own source packages, into a cache outside the tree. Emscripten's "ports" would
+# SDL2_mixer (its own dr_mp3, made gapless by web/patches/), zlib, libspng, pugixml —
+# for WebAssembly, from Debian's own source packages, into a cache outside the tree. Emscripten's "ports" would
 # download from the internet; these come from Debian's archive through apt.
 #
 #   bash web/build-libs.sh      prints the prefix (include/, lib/) on its last line
 #
-# The prefix is named after the Debian versions of the sources and the compiler, so a
-# new version builds a new prefix and an unchanged one is reused as it stands.
+# The prefix is named after the Debian versions of the sources, the compiler and our
+# patches, so a new version builds a new prefix and an unchanged one is reused as it stands.
 # Cache: $TWINDAY_WEB_CACHE, else $XDG_CACHE_HOME/twinday-web or ~/.cache/twinday-web.
 # Jobs: $TWINDAY_WEB_JOBS, else nproc.
 set -euo pipefail
@@ -15,6 +15,7 @@ set -euo pipefail
 CACHE=${TWINDAY_WEB_CACHE:-${XDG_CACHE_HOME:-${HOME:?set HOME or TWINDAY_WEB_CACHE}/.cache}/twinday-web}
 JOBS=${TWINDAY_WEB_JOBS:-$(nproc)}
 SOURCES=(libsdl2 libsdl2-image libsdl2-mixer zlib libspng pugixml)
+PATCHES=$(cd "$(dirname "$0")" && pwd)/patches
 
 say() { echo "web libraries: $*" >&2; }
 
@@ -56,6 +57,7 @@ done
 JSON_VERSION=$(dpkg-query -W -f='${Version}' nlohmann-json3-dev)
 EMCC_VERSION=$(emcc --version | awk 'NR == 1 { print $NF == "()" ? $(NF - 1) : $NF }')
 key+="nlohmann-json3_${JSON_VERSION}-emcc_${EMCC_VERSION}"
+key+="-patches_$(cat "$PATCHES"/*.patch | sha256sum | cut -c1-12)"
 key=${key//[^A-Za-z0-9._+-]/_}
 PREFIX=$CACHE/$key/prefix
 
@@ -98,6 +100,7 @@ cmakeBuild "$src" "$WORK/build-image" -DSDL2_DIR="$PREFIX/lib/cmake/SDL2" \
   -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_PNG_SAVE=OFF -DSDL2IMAGE_JPG_SAVE=OFF
 
 src=$(fetch libsdl2-mixer)
+patch -d "$src" -p1 --forward <"$PATCHES/sdl2-mixer-gapless-mp3.patch" >&2
 cmakeBuild "$src" "$WORK/build-mixer" -DSDL2_DIR="$PREFIX/lib/cmake/SDL2" \
   -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF \
   -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF \

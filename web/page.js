@@ -46,7 +46,20 @@ const TwinDayPage = (() => {
   window.addEventListener('resize', fitCanvas);
 
   // ---- The progress picture ---------------------------------------------------------
+  // Drawn at most once an animation frame: the first scene's files arrive in a burst
+  // while the game's code compiles, and a drawing for each held the page's thread.
+  let progressShare = 0;
+  let progressPending = false;
   function drawProgress(share) {
+    progressShare = share;
+    if (progressPending) return;
+    progressPending = true;
+    requestAnimationFrame(() => {
+      progressPending = false;
+      drawRing(progressShare);
+    });
+  }
+  function drawRing(share) {
     const c = progress.getContext('2d');
     const r = 60;
     c.clearRect(0, 0, 160, 160);

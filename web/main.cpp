@@ -43,6 +43,11 @@ EM_JS(void, tellPageEnded, (int status), {
 EM_JS(int, sceneFilesFetched, (const char* scene), {
   return typeof TwinDayPage === 'undefined' || TwinDayPage.sceneReady(UTF8ToString(scene)) ? 1 : 0;
 });
+// Figures: a page that sets TwinDayPage.figures.frameWork = [] gets [frame, start, ms] of
+// every animation frame: the game's own work in it, timed from inside.
+EM_JS(void, noteFrameWork, (int frame, double start, double ms), {
+  if (typeof TwinDayPage !== 'undefined' && TwinDayPage.figures.frameWork) TwinDayPage.figures.frameWork.push([frame, start, ms]);
+});
 // clang-format on
 
 struct WebOptions {
@@ -111,6 +116,13 @@ void frame() {
     settingsChanged = false;
     engine::Settings::getInstance().flush();
   }
+}
+
+// One animation frame, timed for the page's figures.
+void timedFrame() {
+  double start = emscripten_get_now();
+  frame();
+  noteFrameWork(engine::SceneRunner::getInstance().getFrameCount(), start, emscripten_get_now() - start);
 }
 
 }  // namespace
@@ -188,6 +200,6 @@ int main(int argc, char** argv) {
   // 0: at the browser's animation frame rate; the game's clock advances one interval per
   // frame. Returning leaves the runtime alive for the frames to come.
   running = true;
-  emscripten_set_main_loop(frame, 0, 0);
+  emscripten_set_main_loop(timedFrame, 0, 0);
   return 0;
 }

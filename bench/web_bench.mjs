@@ -1,0 +1,444 @@
+// Browser benchmark: the browser build in Debian's Chromium (headless, WebGL through
+// SwiftShader, as the browser tests run it), served from 127.0.0.1 by a small static
+// server that answers as a web server would (gzip for the code and the page, ETag and
+// Last-Modified, a Cache-Control chosen per visit), beside the desktop build.
+//
+//   download   every file the page fetches, raw and gzip-compressed (zlib level 6, what
+//              a server's gzip gives), in all and before the menu can draw (the code,
+//              the page and the first scene's group of assets.json); and the bytes the
+//              server really sent before the first menu frame of a first visit.
+//   open       page open to the first drawn menu frame (TwinDayPage.figures.firstMenuFrameMs):
+//              a first visit in a new browser profile, then the same profile opened
+//              again (a new browser on the same profile folder: its HTTP cache) with
+//              every file revalidated (Cache-Control: no-cache, answered 304) and with
+//              the files fresh (max-age). A service worker, where the build has one,
+//              answers the revisits itself (said in the figures).
+//   play       the walk of the day up to Play's busiest frame (the tap on the toy at
+//              350,55, where game_bench finds it), then that toy tapped every 2 s for
+//              30 s: the game's own work in each animation frame (timed inside the
+//              frame by web/main.cpp), the interval between frames, and the CPU time
+//              of the browser's renderer and GPU processes over the same frames.
+//   day        tests/scripts/whole-day.script in the browser, its touches sent through
+//              the browser as the whole-day test does, and with the game's own touches;
+//              wall time against the desktop's headless launcher playing the same script.
+//
+//   node bench/web_bench.mjs BUILD_WEB_DIR DESKTOP_BUILD_DIR OUT.json [--runs N] [--parts "download open play day"]
+//        [--desktop-frames game_bench-frames.json,...]   (Play's busiest frame on the desktop, for the ratio)
+// Pin it with taskset (bench/run_web_bench.sh does): the browser's processes inherit it.
+import { execFileSync, spawnSync } from 'node:child_process';
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import http from 'node:http';
+import { createRequire } from 'node:module';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { launch, playScript, root, withinSeconds } from '../tests/web/harness.mjs';
+
+const { chromium } = createRequire(path.join(root, 'tests/web/package.json'))('playwright-core');
+
+const args = process.argv.slice(2);
+const option = (name, fallback) => {
+  const i = args.indexOf(name);
+  return i >= 0 ? args[i + 1] : fallback;
+};
+const webDir = path.resolve(args[0] || path.join(root, 'build-web'));
+const desktopDir = path.resolve(args[1] || path.join(root, 'build'));
+const outFile = args[2];
+const RUNS = Number(option('--runs', 3));
+const PARTS = option('--parts', 'download open play day').split(/\s+/);
+const SIZE = { width: 1024, height: 768 };
+const CHROMIUM_ARGS = ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// ---- Figures --------------------------------------------------------------------------
+const sorted = (xs) => [...xs].sort((a, b) => a - b);
+const quantile = (xs, q) => {
+  const s = sorted(xs);
+  return s.length ? s[Math.min(s.length - 1, Math.floor(q * (s.length - 1) + 0.5))] : null;
+};
+const median = (xs) => quantile(xs, 0.5);
+const round = (x, digits = 2) => (x === null || x === undefined ? x : Number(x.toFixed(digits)));
+const spread = (xs) => ({ median: round(median(xs)), min: round(Math.min(...xs)), max: round(Math.max(...xs)), all: xs.map((x) => round(x)) });
+
+function machine() {
+  const allowed = execFileSync('taskset', ['-cp', String(process.pid)], { encoding: 'utf8' }).split(':').pop().trim();
+  const chromiumVersion = execFileSync(process.env.TWINDAY_CHROMIUM || '/usr/bin/chromium', ['--version'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).trim();
+  return { nproc: os.cpus().length, cpus_allowed: allowed, cpu: os.cpus()[0].model, loadavg: fs.readFileSync('/proc/loadavg', 'utf8').trim(),
+    host: os.hostname(), date: new Date().toISOString().replace(/\.\d+Z$/, 'Z'), chromium: chromiumVersion, node: process.version };
+}
+
+// ---- The server -------------------------------------------------------------------------
+// Text, code and the index are sent gzip-compressed when the browser asks for it, as
+// servers are set up to; pictures and sounds are compressed already and go as they are.
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.wasm': 'application/wasm',
+  '.json': 'application/json', '.png': 'image/png', '.jpg': 'image/jpeg', '.mp3': 'audio/mpeg', '.plist': 'application/xml',
+  '.webmanifest': 'application/manifest+json', '.svg': 'image/svg+xml', '.script': 'text/plain' };
+const COMPRESSED = new Set(['.html', '.js', '.mjs', '.wasm', '.json', '.plist', '.webmanifest', '.svg', '.script']);
+const GZIP_LEVEL = 6;
+
+function startServer(dir, routes) {
+  const cache = new Map();  // path -> {raw, gz, etag, mtime}
+  const load = (file) => {
+    if (!cache.has(file)) {
+      const raw = fs.readFileSync(file);
+      cache.set(file, { raw, gz: COMPRESSED.has(path.extname(file)) ? zlib.gzipSync(raw, { level: GZIP_LEVEL }) : null,
+        etag: `"${crypto.createHash('sha1').update(raw).digest('hex').slice(0, 16)}"`, mtime: fs.statSync(file).mtime.toUTCString() });
+    }
+    return cache.get(file);
+  };
+  const state = { cacheControl: 'no-cache', log: [] };  // log: {at, path, status, bytes}
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, 'http://localhost');
+    let file;
+    if (routes[url.pathname]) file = routes[url.pathname];
+    else file = path.join(dir, url.pathname === '/' ? 'index.html' : path.normalize(decodeURIComponent(url.pathname)).replace(/^(\.\.[/\\])+/, ''));
+    if (!file.startsWith(dir) && !Object.values(routes).includes(file)) file = null;
+    if (!file || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+      res.writeHead(404);
+      state.log.push({ at: Date.now(), path: url.pathname, status: 404, bytes: 0 });
+      return res.end();
+    }
+    const f = load(file);
+    const headers = { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream', ETag: f.etag,
+      'Last-Modified': f.mtime, 'Cache-Control': state.cacheControl, Vary: 'Accept-Encoding' };
+    if (req.headers['if-none-match'] === f.etag) {
+      res.writeHead(304, headers);
+      state.log.push({ at: Date.now(), path: url.pathname, status: 304, bytes: 0 });
+      return res.end();
+    }
+    const gzip = f.gz && /\bgzip\b/.test(req.headers['accept-encoding'] || '');
+    const body = gzip ? f.gz : f.raw;
+    if (gzip) headers['Content-Encoding'] = 'gzip';
+    headers['Content-Length'] = body.length;
+    res.writeHead(200, headers);
+    res.end(body);
+    state.log.push({ at: Date.now(), path: url.pathname, status: 200, bytes: body.length });
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1',
+    () => resolve({ server, state, base: `http://127.0.0.1:${server.address().port}` })));
+}
+
+// ---- download -----------------------------------------------------------------------------
+function download() {
+  const gz = (bytes) => zlib.gzipSync(bytes, { level: GZIP_LEVEL }).length;
+  const entry = (name) => {
+    const raw = fs.readFileSync(path.join(webDir, name));
+    return { name, raw: raw.length, gzip: gz(raw), sent: COMPRESSED.has(path.extname(name)) ? gz(raw) : raw.length };
+  };
+  // The page's own files: the code, the page and its index beside index.html (and
+  // icons/, where the build has it), not the build's own files.
+  const pageFile = (n) => /\.(html|js|mjs|wasm|json|webmanifest|svg|png|ico)$/.test(n) && n !== 'compile_commands.json';
+  const listed = (dir) => (fs.existsSync(path.join(webDir, dir)) ? fs.readdirSync(path.join(webDir, dir)).map((n) => path.join(dir, n)) : []);
+  const code = [...fs.readdirSync(webDir), ...listed('icons')]
+      .filter((n) => fs.statSync(path.join(webDir, n)).isFile() && pageFile(n)).map(entry);
+  const index = JSON.parse(fs.readFileSync(path.join(webDir, 'assets.json'), 'utf8'));
+  const groups = index.groups.map((g) => ({ scene: g.scene, files: g.files.map((f) => entry(`assets/${f.name}`)) }));
+  const total = (files, key) => files.reduce((s, f) => s + f[key], 0);
+  const all = [...code, ...groups.flatMap((g) => g.files)];
+  const before = [...code, ...groups[0].files];
+  const kinds = {};
+  for (const f of all) {
+    const kind = f.name.startsWith('assets/') ? path.extname(f.name).slice(1) : 'code and page';
+    kinds[kind] = kinds[kind] || { files: 0, raw: 0, gzip: 0 };
+    kinds[kind].files += 1;
+    kinds[kind].raw += f.raw;
+    kinds[kind].gzip += f.gzip;
+  }
+  return {
+    gzip_level: GZIP_LEVEL,
+    all: { files: all.length, raw: total(all, 'raw'), gzip: total(all, 'gzip'), sent: total(all, 'sent') },
+    before_menu: { files: before.length, raw: total(before, 'raw'), gzip: total(before, 'gzip'), sent: total(before, 'sent') },
+    code: code.sort((a, b) => b.gzip - a.gzip),
+    groups: groups.map((g) => ({ scene: g.scene, files: g.files.length, raw: total(g.files, 'raw'), gzip: total(g.files, 'gzip') })),
+    kinds,
+    largest_first_group: [...groups[0].files].sort((a, b) => b.gzip - a.gzip).slice(0, 8),
+    largest: [...all].sort((a, b) => b.gzip - a.gzip).slice(0, 12),
+  };
+}
+
+// ---- open -----------------------------------------------------------------------------------
+async function visit(profile, base, state) {
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: process.env.TWINDAY_CHROMIUM || '/usr/bin/chromium', args: CHROMIUM_ARGS,
+    viewport: SIZE, hasTouch: true });
+  try {
+    const page = context.pages()[0] || await context.newPage();
+    const from = state.log.length;
+    await withinSeconds(120, page.goto(`${base}/`));
+    await withinSeconds(120, page.waitForFunction(() => TwinDayPage.figures.firstMenuFrameMs !== undefined, null, { polling: 50, timeout: 0 }));
+    const figures = await page.evaluate(() => ({ ms: TwinDayPage.figures.firstMenuFrameMs, origin: performance.timeOrigin,
+      worker: !!(navigator.serviceWorker && navigator.serviceWorker.controller) }));
+    const until = figures.origin + figures.ms;
+    const served = state.log.slice(from).filter((e) => e.at <= until);
+    // Let the page settle (the other groups are fetched behind the menu) before the
+    // browser closes, so the cache and a service worker hold what a visit leaves.
+    await sleep(4000);
+    const resources = await page.evaluate(() => performance.getEntriesByType('resource').length);
+    return { first_menu_frame_ms: figures.ms, service_worker: figures.worker, requests_before_menu: served.length,
+      answered_304_before_menu: served.filter((e) => e.status === 304).length,
+      bytes_sent_before_menu: served.reduce((s, e) => s + e.bytes, 0), resources };
+  } finally {
+    await context.close();
+  }
+}
+
+async function open(base, state) {
+  const out = { revalidate: [], fresh: [] };
+  for (let run = 0; run < RUNS; run += 1) {
+    for (const [name, cacheControl] of [['revalidate', 'no-cache'], ['fresh', 'max-age=86400']]) {
+      const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'twinday-bench-profile-'));
+      try {
+        state.cacheControl = cacheControl;
+        const first = await visit(profile, base, state);
+        const again = await visit(profile, base, state);
+        const third = await visit(profile, base, state);
+        out[name].push({ first, again, third });
+        console.log(`  open (${name}): first ${first.first_menu_frame_ms} ms, again ${again.first_menu_frame_ms} ms, ` +
+            `${third.first_menu_frame_ms} ms (${again.bytes_sent_before_menu} bytes sent before the menu again` +
+            `${again.service_worker ? ', from the service worker' : ''})`);
+      } finally {
+        fs.rmSync(profile, { recursive: true, force: true });
+      }
+    }
+  }
+  state.cacheControl = 'no-cache';
+  const pick = (rows, key) => rows.map((r) => r[key].first_menu_frame_ms);
+  return {
+    first_visit_ms: spread([...pick(out.revalidate, 'first'), ...pick(out.fresh, 'first')]),
+    revisit_revalidated_ms: spread([...pick(out.revalidate, 'again'), ...pick(out.revalidate, 'third')]),
+    revisit_fresh_ms: spread([...pick(out.fresh, 'again'), ...pick(out.fresh, 'third')]),
+    bytes_sent_before_menu_first_visit: median(out.revalidate.map((r) => r.first.bytes_sent_before_menu)),
+    service_worker_on_revisit: out.fresh.some((r) => r.again.service_worker),
+    visits: out,
+  };
+}
+
+// ---- CPU time of the browser's processes --------------------------------------------------
+const TICK_MS = 1000 / Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim());
+function processTree() {
+  const all = [];
+  for (const pid of fs.readdirSync('/proc').filter((n) => /^\d+$/.test(n))) {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      // Chromium writes its arguments back as one line.
+      const cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').replace(/\0/g, ' ');
+      const type = (/--type=(\S+)/.exec(cmd) || [null, 'browser'])[1];
+      const sub = (/--utility-sub-type=(\S+)/.exec(cmd) || [null, ''])[1];
+      all.push({ pid: Number(pid), ppid: Number(fields[1]), cpuMs: (Number(fields[11]) + Number(fields[12])) * TICK_MS,
+        type: sub ? `${type} ${sub}` : type });
+    } catch {
+      // a process that ended meanwhile
+    }
+  }
+  // Our browser's processes: everything below this node process but node itself.
+  const mine = new Set([process.pid]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const p of all) if (!mine.has(p.pid) && mine.has(p.ppid)) { mine.add(p.pid); grew = true; }
+  }
+  const byType = {};
+  for (const p of all) if (mine.has(p.pid) && p.pid !== process.pid) byType[p.type] = (byType[p.type] || 0) + p.cpuMs;
+  return byType;
+}
+function cpuBetween(a, b) {
+  const out = {};
+  for (const type of Object.keys(b)) out[type] = Math.round(b[type] - (a[type] || 0));
+  return out;
+}
+
+// The page answers wanted() only once the game runs (before, its exports are not there yet).
+function untilRunning(page) {
+  return withinSeconds(120, page.waitForFunction(() => TwinDayPage.state.status !== 'loading', null, { polling: 50, timeout: 0 }));
+}
+
+// ---- play -------------------------------------------------------------------------------------
+// The day's script up to Play's busiest frame, then the same toy again every 2 s.
+const BUSIEST_TOY = 'tap 350 55';
+const HOLD_TAPS = 8;
+function playScriptSource() {
+  const lines = fs.readFileSync(path.join(root, 'tests/scripts/whole-day.script'), 'utf8').split('\n');
+  const playAt = lines.findIndex((l) => l.startsWith('#> Play'));
+  const toyAt = lines.findIndex((l, i) => i > playAt && l.trim() === BUSIEST_TOY);
+  if (playAt < 0 || toyAt < 0) throw new Error(`whole-day.script has no "${BUSIEST_TOY}" in Play`);
+  const out = lines.slice(0, toyAt + 1).filter((l) => !/^shot /.test(l));
+  for (let i = 1; i < HOLD_TAPS; i += 1) out.push('wait 2', BUSIEST_TOY);
+  out.push('wait 2');
+  return `${out.join('\n')}\n`;
+}
+
+async function playOnce(base) {
+  const browser = await launch();
+  try {
+    const context = await browser.newContext({ viewport: SIZE, hasTouch: true });
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(String(e)));
+    await withinSeconds(120, page.goto(`${base}/?script=bench-play.script&trace=1`));
+    await page.evaluate(() => { TwinDayPage.figures.frameWork = []; });
+    await untilRunning(page);
+    // Asked once a second: the asking is work on the page's main thread too.
+    let cpuFrom = null;
+    let holdFrom = null;
+    for (;;) {
+      const w = await withinSeconds(150, page.evaluate(() => ({ kind: TwinDayPage.wanted().kind, status: TwinDayPage.state.status,
+        holding: TwinDayPage.trace().some((e) => e.kind === 'touch' && e.x === 350 && e.y === 55) })));
+      if (w.status !== 'running' && w.status !== 'loading') throw new Error(`the game ended: ${w.status}`);
+      if (w.holding && !cpuFrom) {
+        cpuFrom = processTree();
+        holdFrom = Date.now();
+      }
+      if (w.kind === 'finished') break;
+      await sleep(1000);
+    }
+    const cpuTo = processTree();
+    const wallMs = Date.now() - holdFrom;
+    const { work, trace } = await page.evaluate(() => ({ work: TwinDayPage.figures.frameWork, trace: TwinDayPage.trace() }));
+    const firstTap = trace.find((e) => e.kind === 'touch' && e.x === 350 && e.y === 55).frame;
+    const scenes = trace.filter((e) => e.kind === 'scene');
+    if (scenes[scenes.length - 1].name !== 'Play') throw new Error('the script did not end in Play');
+    const held = work.filter(([frame]) => frame >= firstTap);
+    const ms = held.map((r) => r[2]);
+    const intervals = held.slice(1).map((r, i) => r[1] - held[i][1]);
+    const gameMs = ms.reduce((s, x) => s + x, 0);
+    const heldSpan = held[held.length - 1][1] - held[0][1];
+    if (errors.length) throw new Error(`errors on the page: ${errors.join('; ')}`);
+    return { frames: held.length, work_ms: { median: round(median(ms)), p90: round(quantile(ms, 0.9)), p99: round(quantile(ms, 0.99)), max: round(Math.max(...ms)) },
+      interval_ms: { median: round(median(intervals)), p90: round(quantile(intervals, 0.9)), max: round(Math.max(...intervals)) },
+      frames_per_second: round((held.length - 1) / (heldSpan / 1000), 1), game_work_share: round(gameMs / heldSpan, 3),
+      cpu_ms_over_hold: cpuBetween(cpuFrom, cpuTo), hold_wall_ms_sampled: wallMs,
+      first_tap_frame: firstTap };
+  } finally {
+    await browser.close();
+  }
+}
+
+async function play(base) {
+  const runs = [];
+  for (let run = 0; run < RUNS; run += 1) {
+    const r = await playOnce(base);
+    const cpu = Object.entries(r.cpu_ms_over_hold).map(([t, v]) => `${t} ${v}`).join(', ');
+    console.log(`  play: work ${r.work_ms.median} ms median, ${r.work_ms.p90} p90, ${r.work_ms.max} max; interval ${r.interval_ms.median} ms; ` +
+        `${r.frames_per_second} frames/s; CPU ms over ${r.hold_wall_ms_sampled} ms: ${cpu}`);
+    runs.push(r);
+  }
+  // The desktop's Play, busiest frame (game_bench frames, run just before on the same cores).
+  const desktop = (option('--desktop-frames', '') || '').split(',').filter(Boolean).map((file) => {
+    const p = JSON.parse(fs.readFileSync(file, 'utf8')).frames.find((f) => f.scene === 'Play');
+    return { file: path.basename(file), renderer: p.renderer, busiest_at_s: round(p.busiest_at_s), draw_ms: round(p.engine_draw_ms, 3),
+      step_ms: round(p.engine_step_ms_at_busiest, 3), raw_sdl_ms: round(p.raw_sdl_ms, 3) };
+  });
+  const interval = median(runs.map((r) => r.interval_ms.median));
+  const work = median(runs.map((r) => r.work_ms.median));
+  for (const d of desktop) {
+    // game_bench's figure for the frame: its draw, best of 5 (the step around it was timed once).
+    d.browser_interval_over_draw = round(interval / d.draw_ms);
+    d.browser_work_over_draw = round(work / d.draw_ms);
+    console.log(`  play, desktop ${d.renderer}: busiest frame drawn in ${d.draw_ms} ms (its step ${d.step_ms} ms); ` +
+        `browser interval / that ${d.browser_interval_over_draw}, work / that ${d.browser_work_over_draw}`);
+  }
+  return { desktop, work_median_ms: spread(runs.map((r) => r.work_ms.median)), work_p90_ms: spread(runs.map((r) => r.work_ms.p90)),
+    interval_median_ms: spread(runs.map((r) => r.interval_ms.median)), frames_per_second: spread(runs.map((r) => r.frames_per_second)), runs };
+}
+
+// ---- day ----------------------------------------------------------------------------------------
+async function dayInBrowser(base, throughPage) {
+  const browser = await launch();
+  const shots = fs.mkdtempSync(path.join(os.tmpdir(), 'twinday-bench-shots-'));
+  try {
+    const context = await browser.newContext({ viewport: SIZE, hasTouch: true });
+    const page = await context.newPage();
+    page.on('dialog', (d) => d.accept());
+    const cdp = await context.newCDPSession(page);
+    const started = Date.now();
+    await withinSeconds(120, page.goto(`${base}/?script=whole-day.script&trace=1${throughPage ? '&touches=page' : ''}`));
+    await page.evaluate(() => { TwinDayPage.figures.frameWork = []; });
+    await untilRunning(page);
+    if (throughPage) {
+      await playScript(page, cdp, shots, 'day');
+    } else {
+      // The game sends its own touches; the driver only takes the pictures it asks for.
+      for (;;) {
+        const w = await withinSeconds(150, page.evaluate(() => TwinDayPage.wanted()));
+        if (w.kind === 'finished') break;
+        if (w.kind === 'shot') {
+          await page.screenshot({ path: path.join(shots, w.file) });
+          await page.evaluate(() => TwinDayPage.release());
+        }
+        await sleep(15);
+      }
+    }
+    const wallS = (Date.now() - started) / 1000;
+    const { work, trace, firstMenu } = await page.evaluate(() => ({ work: TwinDayPage.figures.frameWork, trace: TwinDayPage.trace(),
+      firstMenu: TwinDayPage.figures.firstMenuFrameMs }));
+    const lastFrame = trace[trace.length - 1].frame;
+    const calls = work.length;
+    return { wall_s: round(wallS), game_frames: lastFrame, animation_frames: calls, frames_waiting: calls - lastFrame,
+      game_work_s: round(work.reduce((s, r) => s + r[2], 0) / 1000), first_menu_frame_ms: firstMenu,
+      scenes: trace.filter((e) => e.kind === 'scene').map((e) => e.name).join(' ') };
+  } finally {
+    await browser.close();
+    fs.rmSync(shots, { recursive: true, force: true });
+  }
+}
+
+function dayOnDesktop() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'twinday-bench-desktop-'));
+  try {
+    fs.copyFileSync(path.join(root, 'tests/scripts/whole-day.script'), path.join(dir, 'day.script'));
+    const started = process.hrtime.bigint();
+    const r = spawnSync('/usr/bin/time', ['-f', '%U %S %M', path.join(desktopDir, 'twinday'), '--headless', '--no-host',
+      '--size', `${SIZE.width}x${SIZE.height}`, '--writable-dir', dir, '--script', 'day.script', '--trace', 'day.jsonl'],
+    { cwd: dir, encoding: 'utf8', env: { ...process.env, SDL_AUDIODRIVER: 'dummy', SDL_VIDEODRIVER: 'dummy' } });
+    const wallS = Number(process.hrtime.bigint() - started) / 1e9;
+    if (r.status !== 0) throw new Error(`the desktop's day failed (${r.status}): ${r.stderr.slice(-500)}`);
+    const [user, sys] = r.stderr.trim().split('\n').pop().split(' ').map(Number);
+    const trace = fs.readFileSync(path.join(dir, 'day.jsonl'), 'utf8').trim().split('\n').map((l) => JSON.parse(l));
+    return { wall_s: round(wallS, 3), cpu_s: round(user + sys, 3), game_frames: trace[trace.length - 1].frame };
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+async function day(base) {
+  const desktop = [];
+  for (let i = 0; i < 5; i += 1) desktop.push(dayOnDesktop());
+  console.log(`  day, desktop headless: ${desktop.map((d) => d.wall_s).join(', ')} s (${desktop[0].game_frames} frames)`);
+  const page = [];
+  const own = [];
+  for (let run = 0; run < RUNS; run += 1) {
+    for (const [rows, throughPage] of [[page, true], [own, false]]) {
+      const r = await dayInBrowser(base, throughPage);
+      console.log(`  day, browser (${throughPage ? 'touches through the browser' : "the game's own touches"}): ${r.wall_s} s, ` +
+          `${r.game_frames} game frames in ${r.animation_frames} animation frames, game work ${r.game_work_s} s`);
+      rows.push(r);
+    }
+  }
+  const wall = (rows) => spread(rows.map((r) => r.wall_s));
+  return { desktop_headless_wall_s: spread(desktop.map((d) => d.wall_s)), desktop_headless_cpu_s: spread(desktop.map((d) => d.cpu_s)),
+    desktop_frames: desktop[0].game_frames, browser_touches_through_page_wall_s: wall(page), browser_own_touches_wall_s: wall(own),
+    browser_game_work_s: spread([...page, ...own].map((r) => r.game_work_s)), runs: { desktop, page, own } };
+}
+
+// ---- main -------------------------------------------------------------------------------------
+const result = { machine: machine(), size: `${SIZE.width}x${SIZE.height}` };
+const playFile = path.join(os.tmpdir(), `twinday-bench-play-${process.pid}.script`);
+fs.writeFileSync(playFile, playScriptSource());
+const { server, state, base } = await startServer(webDir, { '/scripts/bench-play.script': playFile });
+try {
+  if (PARTS.includes('download')) {
+    result.download = download();
+    const d = result.download;
+    console.log(`  download: ${d.all.files} files, ${(d.all.gzip / 1048576).toFixed(2)} MB gzip in all, ` +
+        `${(d.before_menu.gzip / 1048576).toFixed(2)} MB before the menu (code ${d.code.map((f) => `${f.name} ${(f.gzip / 1024).toFixed(0)} KB`).join(', ')})`);
+  }
+  if (PARTS.includes('open')) result.open = await open(base, state);
+  if (PARTS.includes('play')) result.play = await play(base);
+  if (PARTS.includes('day')) result.day = await day(base);
+  result.machine.loadavg_after = fs.readFileSync('/proc/loadavg', 'utf8').trim();
+} finally {
+  server.close();
+  fs.rmSync(playFile, { force: true });
+}
+if (outFile) fs.writeFileSync(outFile, `${JSON.stringify(result, null, 1)}\n`);

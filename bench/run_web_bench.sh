@@ -23,4 +23,4 @@ opengl="$out/$tag-frames-opengl-1024x768-$cores.json"
 (cd "$build" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy $run bench/game_bench frames --json "$software")
 (cd "$build" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy $run bench/game_bench frames --window --every 8 --json "$opengl")
 $run node "$here/web_bench.mjs" "$web" "$build" "$out/$tag-web-1024x768-$cores.json" --runs "$runs" \
-  --desktop-frames "$software,$opengl"
+  --desktop-frames "$software" --desktop-frames "$opengl"

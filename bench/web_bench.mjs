@@ -23,7 +23,7 @@
 //              wall time against the desktop's headless launcher playing the same script.
 //
 //   node bench/web_bench.mjs BUILD_WEB_DIR DESKTOP_BUILD_DIR OUT.json [--runs N] [--parts "download open play day"]
-//        [--desktop-frames game_bench-frames.json,...]   (Play's busiest frame on the desktop, for the ratio)
+//        [--desktop-frames game_bench-frames.json]...   (Play's busiest frame on the desktop, for the ratio)
 // Pin it with taskset (bench/run_web_bench.sh does): the browser's processes inherit it.
 import { execFileSync, spawnSync } from 'node:child_process';
 import crypto from 'node:crypto';
@@ -158,24 +158,65 @@ function download() {
 }
 
 // ---- open -----------------------------------------------------------------------------------
+// Where the time to the first menu frame goes, seen from the page (milliseconds since
+// the page was opened): when the page's script, the index, the code and the first
+// scene's files had arrived (resource timing), when the code was compiled (the
+// WebAssembly call wrapped), and when the game's runtime started (the progress ring
+// hidden, onRuntimeInitialized).
+const PHASES = `(() => {
+  const mark = {};
+  window.__benchMark = mark;
+  for (const name of ['instantiate', 'instantiateStreaming']) {
+    const original = WebAssembly[name];
+    WebAssembly[name] = function (...args) {
+      mark.compileStart = mark.compileStart ?? performance.now();
+      return original.apply(this, args).then((r) => { mark.compileEnd = performance.now(); return r; });
+    };
+  }
+  document.addEventListener('DOMContentLoaded', () => {
+    mark.domContentLoaded = performance.now();
+    TwinDayPage.figures.frameWork = [];
+    const ring = document.getElementById('progress');
+    if (ring) new MutationObserver(() => {
+      if (ring.style.display === 'none' && mark.runtimeStarted === undefined) mark.runtimeStarted = performance.now();
+    }).observe(ring, { attributes: true });
+  });
+  window.phasesUntilMenu = () => {
+    const until = TwinDayPage.figures.firstMenuFrameMs;
+    const entries = performance.getEntriesByType('resource').filter((e) => e.startTime <= until);
+    const end = (test) => Math.max(0, ...entries.filter((e) => test(e.name)).map((e) => e.responseEnd));
+    const r = (x) => (x === undefined ? null : Math.round(x));
+    // The first scene's files are asked for before the runtime starts, the others after.
+    const first = entries.filter((e) => e.name.includes('/assets/') && e.startTime < mark.runtimeStarted);
+    const frames = TwinDayPage.figures.frameWork;
+    return { page_script: r(end((n) => n.endsWith('/page.js'))), index: r(end((n) => n.endsWith('/assets.json'))),
+      game_js: r(end((n) => n.endsWith('/twinday.js'))), wasm: r(end((n) => n.endsWith('.wasm'))),
+      compile_start: r(mark.compileStart), compile_end: r(mark.compileEnd),
+      first_group_asked: r(Math.min(...first.map((e) => e.startTime))), first_group_answered: r(Math.max(...first.map((e) => e.responseEnd))),
+      runtime_started: r(mark.runtimeStarted), first_frame_start: r(frames.length ? frames[0][1] : undefined),
+      first_frame_work: r(frames.length ? frames[0][2] : undefined), first_menu_frame: r(until) };
+  };
+})();`;
+
 async function visit(profile, base, state) {
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.TWINDAY_CHROMIUM || '/usr/bin/chromium', args: CHROMIUM_ARGS,
     viewport: SIZE, hasTouch: true });
   try {
     const page = context.pages()[0] || await context.newPage();
+    await page.addInitScript(PHASES);
     const from = state.log.length;
     await withinSeconds(120, page.goto(`${base}/`));
     await withinSeconds(120, page.waitForFunction(() => TwinDayPage.figures.firstMenuFrameMs !== undefined, null, { polling: 50, timeout: 0 }));
     const figures = await page.evaluate(() => ({ ms: TwinDayPage.figures.firstMenuFrameMs, origin: performance.timeOrigin,
-      worker: !!(navigator.serviceWorker && navigator.serviceWorker.controller) }));
+      worker: !!(navigator.serviceWorker && navigator.serviceWorker.controller), phases: phasesUntilMenu() }));
     const until = figures.origin + figures.ms;
     const served = state.log.slice(from).filter((e) => e.at <= until);
     // Let the page settle (the other groups are fetched behind the menu) before the
     // browser closes, so the cache and a service worker hold what a visit leaves.
     await sleep(4000);
     const resources = await page.evaluate(() => performance.getEntriesByType('resource').length);
-    return { first_menu_frame_ms: figures.ms, service_worker: figures.worker, requests_before_menu: served.length,
+    return { first_menu_frame_ms: figures.ms, phases_ms: figures.phases, service_worker: figures.worker, requests_before_menu: served.length,
       answered_304_before_menu: served.filter((e) => e.status === 304).length,
       bytes_sent_before_menu: served.reduce((s, e) => s + e.bytes, 0), resources };
   } finally {
@@ -324,7 +365,7 @@ async function play(base) {
     runs.push(r);
   }
   // The desktop's Play, busiest frame (game_bench frames, run just before on the same cores).
-  const desktop = (option('--desktop-frames', '') || '').split(',').filter(Boolean).map((file) => {
+  const desktop = args.flatMap((a, i) => (a === '--desktop-frames' ? [args[i + 1]] : [])).map((file) => {
     const p = JSON.parse(fs.readFileSync(file, 'utf8')).frames.find((f) => f.scene === 'Play');
     return { file: path.basename(file), renderer: p.renderer, busiest_at_s: round(p.busiest_at_s), draw_ms: round(p.engine_draw_ms, 3),
       step_ms: round(p.engine_step_ms_at_busiest, 3), raw_sdl_ms: round(p.raw_sdl_ms, 3) };
@@ -433,12 +474,17 @@ try {
     console.log(`  download: ${d.all.files} files, ${(d.all.gzip / 1048576).toFixed(2)} MB gzip in all, ` +
         `${(d.before_menu.gzip / 1048576).toFixed(2)} MB before the menu (code ${d.code.map((f) => `${f.name} ${(f.gzip / 1024).toFixed(0)} KB`).join(', ')})`);
   }
+  // Kept after each part: a part that fails leaves the others' figures.
+  const keep = () => { if (outFile) fs.writeFileSync(outFile, `${JSON.stringify(result, null, 1)}\n`); };
+  keep();
   if (PARTS.includes('open')) result.open = await open(base, state);
+  keep();
   if (PARTS.includes('play')) result.play = await play(base);
+  keep();
   if (PARTS.includes('day')) result.day = await day(base);
   result.machine.loadavg_after = fs.readFileSync('/proc/loadavg', 'utf8').trim();
+  keep();
 } finally {
   server.close();
   fs.rmSync(playFile, { force: true });
 }
-if (outFile) fs.writeFileSync(outFile, `${JSON.stringify(result, null, 1)}\n`);

@@ -11,8 +11,8 @@
 //              a first visit in a new browser profile, then the same profile opened
 //              again (a new browser on the same profile folder: its HTTP cache) with
 //              every file revalidated (Cache-Control: no-cache, answered 304) and with
-//              the files fresh (max-age). A service worker, where the build has one,
-//              answers the revisits itself (said in the figures).
+//              the files fresh (max-age), service workers blocked; and, where the build
+//              has its offline worker (sw.js), with the worker answering the revisits.
 //   play       the walk of the day up to Play's busiest frame (the tap on the toy at
 //              350,55, where game_bench finds it), then that toy tapped every 2 s for
 //              30 s: the game's own work in each animation frame (timed inside the
@@ -136,7 +136,9 @@ function download() {
   const groups = index.groups.map((g) => ({ scene: g.scene, files: g.files.map((f) => entry(`assets/${f.name}`)) }));
   const total = (files, key) => files.reduce((s, f) => s + f[key], 0);
   const all = [...code, ...groups.flatMap((g) => g.files)];
-  const before = [...code, ...groups[0].files];
+  // Before the menu: what the page loads to start the game (not the worker, the manifest, the icons).
+  const starting = new Set(['index.html', 'page.js', 'host.js', 'twinday.js', 'twinday.wasm', 'assets.json']);
+  const before = [...code.filter((f) => starting.has(f.name)), ...groups[0].files];
   const kinds = {};
   for (const f of all) {
     const kind = f.name.startsWith('assets/') ? path.extname(f.name).slice(1) : 'code and page';
@@ -198,10 +200,10 @@ const PHASES = `(() => {
   };
 })();`;
 
-async function visit(profile, base, state) {
+async function visit(profile, base, state, workers) {
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.TWINDAY_CHROMIUM || '/usr/bin/chromium', args: CHROMIUM_ARGS,
-    viewport: SIZE, hasTouch: true });
+    viewport: SIZE, hasTouch: true, serviceWorkers: workers ? 'allow' : 'block' });
   try {
     const page = context.pages()[0] || await context.newPage();
     await page.addInitScript(PHASES);
@@ -213,8 +215,15 @@ async function visit(profile, base, state) {
     const until = figures.origin + figures.ms;
     const served = state.log.slice(from).filter((e) => e.at <= until);
     // Let the page settle (the other groups are fetched behind the menu) before the
-    // browser closes, so the cache and a service worker hold what a visit leaves.
+    // browser closes, so the cache and a service worker hold what a visit leaves: with
+    // workers, until the build's worker is active (it has kept the whole build).
     await sleep(4000);
+    if (workers) {
+      await withinSeconds(120, page.waitForFunction(async () => {
+        const r = await navigator.serviceWorker.getRegistration();
+        return !!(r && r.active && r.active.state === 'activated');
+      }, null, { polling: 250, timeout: 0 }));
+    }
     const resources = await page.evaluate(() => performance.getEntriesByType('resource').length);
     return { first_menu_frame_ms: figures.ms, phases_ms: figures.phases, service_worker: figures.worker, requests_before_menu: served.length,
       answered_304_before_menu: served.filter((e) => e.status === 304).length,
@@ -225,15 +234,20 @@ async function visit(profile, base, state) {
 }
 
 async function open(base, state) {
-  const out = { revalidate: [], fresh: [] };
+  // The HTTP cache alone (service workers blocked), revalidated and fresh; and the
+  // build's offline worker, where it has one, over a revalidating server.
+  const hasWorker = fs.existsSync(path.join(webDir, 'sw.js'));
+  const variants = [['revalidate', 'no-cache', false], ['fresh', 'max-age=86400', false]];
+  if (hasWorker) variants.push(['worker', 'no-cache', true]);
+  const out = Object.fromEntries(variants.map(([name]) => [name, []]));
   for (let run = 0; run < RUNS; run += 1) {
-    for (const [name, cacheControl] of [['revalidate', 'no-cache'], ['fresh', 'max-age=86400']]) {
+    for (const [name, cacheControl, workers] of variants) {
       const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'twinday-bench-profile-'));
       try {
         state.cacheControl = cacheControl;
-        const first = await visit(profile, base, state);
-        const again = await visit(profile, base, state);
-        const third = await visit(profile, base, state);
+        const first = await visit(profile, base, state, workers);
+        const again = await visit(profile, base, state, workers);
+        const third = await visit(profile, base, state, workers);
         out[name].push({ first, again, third });
         console.log(`  open (${name}): first ${first.first_menu_frame_ms} ms, again ${again.first_menu_frame_ms} ms, ` +
             `${third.first_menu_frame_ms} ms (${again.bytes_sent_before_menu} bytes sent before the menu again` +
@@ -245,12 +259,14 @@ async function open(base, state) {
   }
   state.cacheControl = 'no-cache';
   const pick = (rows, key) => rows.map((r) => r[key].first_menu_frame_ms);
+  const again = (rows) => spread([...pick(rows, 'again'), ...pick(rows, 'third')]);
   return {
-    first_visit_ms: spread([...pick(out.revalidate, 'first'), ...pick(out.fresh, 'first')]),
-    revisit_revalidated_ms: spread([...pick(out.revalidate, 'again'), ...pick(out.revalidate, 'third')]),
-    revisit_fresh_ms: spread([...pick(out.fresh, 'again'), ...pick(out.fresh, 'third')]),
+    first_visit_ms: spread(Object.values(out).flatMap((rows) => pick(rows, 'first'))),
+    revisit_revalidated_ms: again(out.revalidate),
+    revisit_fresh_ms: again(out.fresh),
+    revisit_worker_ms: hasWorker ? again(out.worker) : null,
     bytes_sent_before_menu_first_visit: median(out.revalidate.map((r) => r.first.bytes_sent_before_menu)),
-    service_worker_on_revisit: out.fresh.some((r) => r.again.service_worker),
+    worker_answered_revisits: hasWorker ? out.worker.every((r) => r.again.service_worker && r.third.service_worker) : null,
     visits: out,
   };
 }

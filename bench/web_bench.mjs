@@ -163,8 +163,8 @@ function download() {
 // Where the time to the first menu frame goes, seen from the page (milliseconds since
 // the page was opened): when the page's script, the index, the code and the first
 // scene's files had arrived (resource timing), when the code was compiled (the
-// WebAssembly call wrapped), and when the game's runtime started (the progress ring
-// hidden, onRuntimeInitialized).
+// WebAssembly call wrapped), and when the game's start was done (the progress ring is
+// hidden as the runtime starts; the observer sees it once main() has returned).
 const PHASES = `(() => {
   const mark = {};
   window.__benchMark = mark;
@@ -177,7 +177,6 @@ const PHASES = `(() => {
   }
   document.addEventListener('DOMContentLoaded', () => {
     mark.domContentLoaded = performance.now();
-    TwinDayPage.figures.frameWork = [];
     const ring = document.getElementById('progress');
     if (ring) new MutationObserver(() => {
       if (ring.style.display === 'none' && mark.runtimeStarted === undefined) mark.runtimeStarted = performance.now();
@@ -208,7 +207,7 @@ async function visit(profile, base, state, workers) {
     const page = context.pages()[0] || await context.newPage();
     await page.addInitScript(PHASES);
     const from = state.log.length;
-    await withinSeconds(120, page.goto(`${base}/`));
+    await withinSeconds(120, page.goto(`${base}/?frames=1`));
     await withinSeconds(120, page.waitForFunction(() => TwinDayPage.figures.firstMenuFrameMs !== undefined, null, { polling: 50, timeout: 0 }));
     const figures = await page.evaluate(() => ({ ms: TwinDayPage.figures.firstMenuFrameMs, origin: performance.timeOrigin,
       worker: !!(navigator.serviceWorker && navigator.serviceWorker.controller), phases: phasesUntilMenu() }));
@@ -332,8 +331,7 @@ async function playOnce(base) {
     const page = await context.newPage();
     const errors = [];
     page.on('pageerror', (e) => errors.push(String(e)));
-    await withinSeconds(120, page.goto(`${base}/?script=bench-play.script&trace=1`));
-    await page.evaluate(() => { TwinDayPage.figures.frameWork = []; });
+    await withinSeconds(120, page.goto(`${base}/?script=bench-play.script&trace=1&frames=1`));
     await untilRunning(page);
     // Asked once a second: the asking is work on the page's main thread too.
     let cpuFrom = null;
@@ -409,8 +407,7 @@ async function dayInBrowser(base, throughPage) {
     page.on('dialog', (d) => d.accept());
     const cdp = await context.newCDPSession(page);
     const started = Date.now();
-    await withinSeconds(120, page.goto(`${base}/?script=whole-day.script&trace=1${throughPage ? '&touches=page' : ''}`));
-    await page.evaluate(() => { TwinDayPage.figures.frameWork = []; });
+    await withinSeconds(120, page.goto(`${base}/?script=whole-day.script&trace=1&frames=1${throughPage ? '&touches=page' : ''}`));
     await untilRunning(page);
     if (throughPage) {
       await playScript(page, cdp, shots, 'day');

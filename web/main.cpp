@@ -43,10 +43,14 @@ EM_JS(void, tellPageEnded, (int status), {
 EM_JS(int, sceneFilesFetched, (const char* scene), {
   return typeof TwinDayPage === 'undefined' || TwinDayPage.sceneReady(UTF8ToString(scene)) ? 1 : 0;
 });
-// Figures: a page that sets TwinDayPage.figures.frameWork = [] gets [frame, start, ms] of
-// every animation frame: the game's own work in it, timed from inside.
+// Figures: a page opened with frames=1 gets [frame, start, ms] of every animation frame
+// in TwinDayPage.figures.frameWork: the game's own work in it, timed from inside. Other
+// pages' frames are not timed.
+EM_JS(int, pageTimesFrames, (), {
+  return typeof TwinDayPage !== 'undefined' && Array.isArray(TwinDayPage.figures.frameWork) ? 1 : 0;
+});
 EM_JS(void, noteFrameWork, (int frame, double start, double ms), {
-  if (typeof TwinDayPage !== 'undefined' && TwinDayPage.figures.frameWork) TwinDayPage.figures.frameWork.push([frame, start, ms]);
+  TwinDayPage.figures.frameWork.push([frame, start, ms]);
 });
 // clang-format on
 
@@ -200,6 +204,6 @@ int main(int argc, char** argv) {
   // 0: at the browser's animation frame rate; the game's clock advances one interval per
   // frame. Returning leaves the runtime alive for the frames to come.
   running = true;
-  emscripten_set_main_loop(timedFrame, 0, 0);
+  emscripten_set_main_loop(pageTimesFrames() ? timedFrame : frame, 0, 0);
   return 0;
 }

@@ -13,6 +13,8 @@
 //   trace=1         keep the JSON-lines trace: TwinDayPage.traceText()
 //   touches=page    the script's touches are sent by a driver through the browser:
 //                   TwinDayPage.wanted() says which, at page coordinates
+//   frames=1        TwinDayPage.figures.frameWork gets [frame, start, ms] of every
+//                   animation frame: the game's own work in it (benchmarks)
 // Figures: TwinDayPage.figures has the milliseconds from opening the page to the first
 // frame of the main menu.
 'use strict';
@@ -25,8 +27,8 @@ const TwinDayPage = (() => {
   const canvas = document.getElementById('canvas');
   const progress = document.getElementById('progress');
   const traceLines = [];
-  const figures = {};
-  const state = { status: 'loading', ended: null, assetsFetched: 0, assetsTotal: 0, canvas: null, view: null,
+  const figures = params.get('frames') === '1' ? { frameWork: [] } : {};
+  const state = { status: 'loading', ended: null, canvas: null, view: null,
     waitingFor: null,  // the scene whose files the game waits for
     scene: null };     // the scene on show
   let syncPending = false;
@@ -95,7 +97,6 @@ const TwinDayPage = (() => {
       } catch (e) {
         console.error(`twinday: cannot fetch ${file.name}: ${e}`);
       }
-      state.assetsFetched += 1;
       if (onFile) onFile(file);
     }));
   }
@@ -105,20 +106,18 @@ const TwinDayPage = (() => {
   }
 
   // The first scene's files are fetched beside the game's code, before its file system
-  // exists: they are held here and written in before the game starts.
+  // exists: they are held here and written in before the game starts (which is before
+  // it can ask whether they are here).
   function fetchFirstScene(index) {
     const first = index.groups[0];
     const firstBytes = first.files.reduce((sum, f) => sum + f.bytes, 0);
     let fetchedBytes = 0;
-    state.assetsTotal = index.groups.reduce((sum, g) => sum + g.files.length, 0);
     drawProgress(0);
     const held = [];
-    const fetched = fetchGroup(first, (name, bytes) => held.push([name, bytes]), (file) => {
+    return fetchScene(first, (name, bytes) => held.push([name, bytes]), (file) => {
       fetchedBytes += file.bytes;
       drawProgress(fetchedBytes / firstBytes);
     }).then(() => held);
-    sceneFetches.set(first.scene, fetched);
-    return fetched;
   }
 
   // Each scene's files are fetched once; a scene the game asks for jumps the queue.
@@ -128,9 +127,9 @@ const TwinDayPage = (() => {
   const spinning = progress.animate([{ transform: 'rotate(0turn)' }, { transform: 'rotate(1turn)' }],
     { duration: 1200, iterations: Infinity });
   spinning.cancel();
-  function fetchScene(group, onFile) {
+  function fetchScene(group, keep = intoFileSystem, onFile = null) {
     if (!sceneFetches.has(group.scene)) {
-      sceneFetches.set(group.scene, fetchGroup(group, intoFileSystem, onFile).then(() => {
+      sceneFetches.set(group.scene, fetchGroup(group, keep, onFile).then(() => {
         scenesFetched.add(group.scene);
         if (state.waitingFor === group.scene) stopWaiting();
       }));
@@ -146,7 +145,6 @@ const TwinDayPage = (() => {
 
   async function prefetchRest(index) {
     for (const group of index.groups.slice(1)) await fetchScene(group);
-    state.assetsReady = true;
   }
 
   // Asked by the game before it builds a scene: are its files here? When not, they are
@@ -276,7 +274,6 @@ const TwinDayPage = (() => {
         addRunDependency('twinday-files');
         filesLoaded.then(([held, script]) => {
           for (const [name, bytes] of held) intoFileSystem(name, bytes);
-          scenesFetched.add(sceneGroups[0].scene);
           if (script) FS.writeFile('/script.script', script);
           removeRunDependency('twinday-files');
         }, () => {});

@@ -200,8 +200,11 @@ inline bool isPngWithAlpha(const std::filesystem::path& path) {
 }
 
 // "1024x768" for tests run at several window sizes.
+inline std::string sizeText(int width, int height) {
+  return std::to_string(width) + "x" + std::to_string(height);
+}
 inline std::string sizeName(const ::testing::TestParamInfo<std::pair<int, int>>& info) {
-  return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+  return sizeText(info.param.first, info.param.second);
 }
 
 // A script line that taps a design point.

@@ -198,10 +198,7 @@ TEST_P(BathScript, BathesBothTwinsToThePulsingNext) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, BathScript,
-                         ::testing::Values(std::make_pair(1024, 768), std::make_pair(1136, 640)),
-                         [](const auto& test) {
-                           return std::to_string(test.param.first) + "x" + std::to_string(test.param.second);
-                         });
+                         ::testing::Values(std::make_pair(1024, 768), std::make_pair(1136, 640)), sizeName);
 
 // ── layout ───────────────────────────────────────────────────────────────────
 

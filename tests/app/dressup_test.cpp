@@ -103,9 +103,7 @@ TEST_P(DressupScript, PlaysFromTheOldDiapersToTheNextPulse) {
 
 INSTANTIATE_TEST_SUITE_P(Dressup, DressupScript,
                          ::testing::Values(std::make_pair(1024, 768), std::make_pair(1136, 640)),
-                         [](const auto& test) {
-                           return std::to_string(test.param.first) + "x" + std::to_string(test.param.second);
-                         });
+                         sizeName);
 
 TEST_F(DressupScene, CategoryButtonsDoNothingWhileAnOldDiaperIsOn) {
   enter();

@@ -114,9 +114,7 @@ TEST_P(EatScript, FeedsBothTwinsToTheNextPulse) {
 
 INSTANTIATE_TEST_SUITE_P(Eat, EatScript,
                          ::testing::Values(std::make_pair(1024, 768), std::make_pair(1136, 640)),
-                         [](const auto& test) {
-                           return std::to_string(test.param.first) + "x" + std::to_string(test.param.second);
-                         });
+                         sizeName);
 
 // An item at a mouth switches the scene's touches off; the engine buttons still work.
 struct AtTheMouth {
@@ -291,6 +289,9 @@ struct Rubbing {
   int step;
   size_t wipesWithBothFaces;
   int width, height;
+  friend void PrintTo(const Rubbing& r, std::ostream* out) {
+    *out << "step " << r.step << " at " << sizeText(r.width, r.height);
+  }
 };
 
 class EatRubbing : public EatScene, public ::testing::WithParamInterface<Rubbing> {};
@@ -333,8 +334,7 @@ INSTANTIATE_TEST_SUITE_P(BothWipes, EatRubbing,
                                            Rubbing{4, 1, 568, 320}, Rubbing{7, 2, 568, 320}),
                          [](const auto& test) {
                            const Rubbing& r = test.param;
-                           return "step" + std::to_string(r.step) + "_" + std::to_string(r.width) + "x" +
-                                  std::to_string(r.height);
+                           return "step" + std::to_string(r.step) + "_" + sizeText(r.width, r.height);
                          });
 
 TEST_F(EatScene, ANewTouchOnAWipedFaceLaughsAgain) {

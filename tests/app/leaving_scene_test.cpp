@@ -87,8 +87,7 @@ TEST_P(LeavingScene, NothingOfItFiresAfterNextIsPressed) {
 
 std::string caseName(const ::testing::TestParamInfo<std::tuple<PendingTimer, WindowSize>>& info) {
   const WindowSize size = std::get<1>(info.param);
-  return std::string(std::get<0>(info.param).name) + "_" + std::to_string(size.first) + "x" +
-         std::to_string(size.second);
+  return std::string(std::get<0>(info.param).name) + "_" + sizeText(size.first, size.second);
 }
 
 // At the tablet's view and the small phone's, whose layout differs most.

@@ -110,9 +110,7 @@ TEST_P(MainMenuScript, TogglesTheMusicCallsTheHostAndPlays) {
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, MainMenuScript,
                          ::testing::Values(std::make_pair(1024, 768), std::make_pair(1136, 640)),
-                         [](const auto& test) {
-                           return std::to_string(test.param.first) + "x" + std::to_string(test.param.second);
-                         });
+                         sizeName);
 
 // What the store holds at launch decides the writes, the music and the button.
 struct StoreCase {

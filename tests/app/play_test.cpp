@@ -91,9 +91,7 @@ TEST_P(PlayScript, EveryToyInTheHintsOrderThenNext) {
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, PlayScript,
                          ::testing::Values(std::make_pair(1024, 768), std::make_pair(1136, 640)),
-                         [](const auto& test) {
-                           return std::to_string(test.param.first) + "x" + std::to_string(test.param.second);
-                         });
+                         sizeName);
 
 // ── layout ───────────────────────────────────────────────────────────────────────
 

@@ -164,9 +164,7 @@ TEST_P(Navigation, EveryButtonGoesWhereTheDaySays) {
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, Navigation,
                          ::testing::Values(std::make_pair(1024, 768), std::make_pair(1136, 640)),
-                         [](const auto& test) {
-                           return std::to_string(test.param.first) + "x" + std::to_string(test.param.second);
-                         });
+                         sizeName);
 
 TEST_F(Shell, ASecondVisitBuildsAFreshScene) {
   launch();

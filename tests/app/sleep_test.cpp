@@ -73,9 +73,7 @@ TEST_P(SleepScript, GirlThenBoyThenNext) {
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, SleepScript,
                          ::testing::Values(std::make_pair(1024, 768), std::make_pair(1136, 640)),
-                         [](const auto& test) {
-                           return std::to_string(test.param.first) + "x" + std::to_string(test.param.second);
-                         });
+                         sizeName);
 
 // ── order ────────────────────────────────────────────────────────────────────────
 

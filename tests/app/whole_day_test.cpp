@@ -182,8 +182,6 @@ INSTANTIATE_TEST_SUITE_P(WholeDay, WholeDay,
                          ::testing::Values(std::make_pair(1024, 768), std::make_pair(2048, 1536),
                                            std::make_pair(1136, 640), std::make_pair(960, 640),
                                            std::make_pair(568, 320)),
-                         [](const auto& test) {
-                           return std::to_string(test.param.first) + "x" + std::to_string(test.param.second);
-                         });
+                         sizeName);
 
 }  // namespace

@@ -17,7 +17,7 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { inNewBrowser, root, serve, withinSeconds } from './harness.mjs';
+import { root, testInNewBrowser, withinSeconds } from './harness.mjs';
 
 const webDir = path.resolve(process.argv[2] || path.join(root, 'build-web'));
 const shotsDir = path.join(root, 'docs/screenshots/web');
@@ -255,18 +255,8 @@ async function albumRun(browser, base) {
   await context.close();
 }
 
-const { server, base } = await serve(webDir, {
+fs.mkdirSync(shotsDir, { recursive: true });
+await testInNewBrowser('album', webDir, {
   '/scripts/sound-off-day.script': (req, res) => res.end(soundOffDay),
   '/scripts/sound-back.script': (req, res) => res.end(soundBack),
-});
-let failed = false;
-try {
-  fs.mkdirSync(shotsDir, { recursive: true });
-  await inNewBrowser('album', (browser) => albumRun(browser, base));
-} catch (e) {
-  failed = true;
-  console.log(`FAILED album: ${e.stack || e}`);
-} finally {
-  server.close();
-}
-process.exit(failed ? 1 : 0);
+}, albumRun);

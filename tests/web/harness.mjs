@@ -104,6 +104,24 @@ export async function inNewBrowser(name, run, attempts = 3, open = withBrowser) 
   }
 }
 
+// A test of one run: serves webDir (with `routes`), plays run(browser, base) in a new
+// browser and ends the process, with status 0 after "ok NAME: <the line run resolves
+// to>" (run may print its own lines and resolve to nothing), 1 after "FAILED NAME: …".
+export async function testInNewBrowser(name, webDir, routes, run) {
+  const { server, base } = await serve(webDir, routes);
+  let failed = false;
+  try {
+    const said = await inNewBrowser(name, (browser) => run(browser, base));
+    if (said) console.log(`ok ${name}: ${said}`);
+  } catch (e) {
+    failed = true;
+    console.log(`FAILED ${name}: ${e.stack || e}`);
+  } finally {
+    server.close();
+  }
+  process.exit(failed ? 1 : 0);
+}
+
 // ---- The script, a frame at a time ---------------------------------------------------
 // The game's page (web/page.js) says what the script waits for: TwinDayPage.wanted().
 // The driver asks from here, at a short interval, rather than from a promise inside the

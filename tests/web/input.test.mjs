@@ -6,7 +6,7 @@
 // Exit status 0 when every check passed.
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { inNewBrowser, root, serve, withinSeconds } from './harness.mjs';
+import { root, testInNewBrowser, withinSeconds } from './harness.mjs';
 
 const webDir = path.resolve(process.argv[2] || path.join(root, 'build-web'));
 // Points on the menu's floor, clear of its buttons (page pixels of a 1024 x 768 page;
@@ -22,47 +22,37 @@ async function until(page, condition, arg) {
   await page.waitForFunction(condition, arg, { timeout: 30000, polling: 50 });
 }
 
-const { server, base } = await serve(webDir);
-let failed = false;
-try {
-  await inNewBrowser('input', async (browser) => {
-    const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, hasTouch: true });
-    const page = await context.newPage();
-    const errors = [];
-    page.on('pageerror', (e) => errors.push(String(e)));
-    await withinSeconds(60, page.goto(`${base}/?trace=1`));
-    await until(page, () => TwinDayPage.figures.firstMenuFrameMs !== undefined);
-    const audio = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
+await testInNewBrowser('input', webDir, {}, async (browser, base) => {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, hasTouch: true });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await withinSeconds(60, page.goto(`${base}/?trace=1`));
+  await until(page, () => TwinDayPage.figures.firstMenuFrameMs !== undefined);
+  const audio = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
 
-    const cdp = await context.newCDPSession(page);
-    const point = (p, id) => ({ x: p.x, y: p.y, id, radiusX: 4, radiusY: 4, force: 1 });
-    const count = () => page.evaluate(() => TwinDayPage.trace().filter((e) => e.kind === 'touch').length);
-    const before = await count();
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point(LEFT, 1), point(RIGHT, 2)] });
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove',
-      touchPoints: [point(LEFT, 1), point({ x: RIGHT.x + 40, y: RIGHT.y }, 2)] });
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-    await until(page, (n) => TwinDayPage.trace().filter((e) => e.kind === 'touch').length >= n, before + 5);
-    await page.mouse.click(700, 700);
-    await until(page, (n) => TwinDayPage.trace().filter((e) => e.kind === 'touch').length >= n, before + 7);
-    await page.waitForTimeout(200);
+  const cdp = await context.newCDPSession(page);
+  const point = (p, id) => ({ x: p.x, y: p.y, id, radiusX: 4, radiusY: 4, force: 1 });
+  const count = () => page.evaluate(() => TwinDayPage.trace().filter((e) => e.kind === 'touch').length);
+  const before = await count();
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point(LEFT, 1), point(RIGHT, 2)] });
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove',
+    touchPoints: [point(LEFT, 1), point({ x: RIGHT.x + 40, y: RIGHT.y }, 2)] });
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await until(page, (n) => TwinDayPage.trace().filter((e) => e.kind === 'touch').length >= n, before + 5);
+  await page.mouse.click(700, 700);
+  await until(page, (n) => TwinDayPage.trace().filter((e) => e.kind === 'touch').length >= n, before + 7);
+  await page.waitForTimeout(200);
 
-    const seen = touches(await page.evaluate(() => TwinDayPage.trace())).slice(before);
-    assert.deepEqual(seen.slice(0, 2).sort(), ['began 380,68', 'began 560,68'], 'two fingers, two touches');
-    assert.deepEqual(seen.slice(2, 3), ['moved 600,68'], 'only the finger that moved');
-    assert.deepEqual(seen.slice(3, 5).sort(), ['ended 380,68', 'ended 600,68'], 'both fingers lifted');
-    assert.deepEqual(seen.slice(5), ['began 700,68', 'ended 700,68'], 'a mouse click is one finger');
-    // Under automation the browser counts opening the page as a touch, so the sound may
-    // start before one here; what is checked is that it plays once touched.
-    assert.equal(await audio(), 'running', 'the sound plays');
-    assert.deepEqual(errors, [], 'no errors on the page');
-    await context.close();
-  });
-  console.log('ok input: two fingers are two touches, a mouse is one finger, the sound plays');
-} catch (e) {
-  failed = true;
-  console.log(`FAILED input: ${e.stack || e}`);
-} finally {
-  server.close();
-}
-process.exit(failed ? 1 : 0);
+  const seen = touches(await page.evaluate(() => TwinDayPage.trace())).slice(before);
+  assert.deepEqual(seen.slice(0, 2).sort(), ['began 380,68', 'began 560,68'], 'two fingers, two touches');
+  assert.deepEqual(seen.slice(2, 3), ['moved 600,68'], 'only the finger that moved');
+  assert.deepEqual(seen.slice(3, 5).sort(), ['ended 380,68', 'ended 600,68'], 'both fingers lifted');
+  assert.deepEqual(seen.slice(5), ['began 700,68', 'ended 700,68'], 'a mouse click is one finger');
+  // Under automation the browser counts opening the page as a touch, so the sound may
+  // start before one here; what is checked is that it plays once touched.
+  assert.equal(await audio(), 'running', 'the sound plays');
+  assert.deepEqual(errors, [], 'no errors on the page');
+  await context.close();
+  return 'two fingers are two touches, a mouse is one finger, the sound plays';
+});

@@ -8,7 +8,7 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { inNewBrowser, root, sendFile, serve, withinSeconds } from './harness.mjs';
+import { root, sendFile, testInNewBrowser, withinSeconds } from './harness.mjs';
 
 const webDir = path.resolve(process.argv[2] || path.join(root, 'build-web'));
 const DELAY_MS = 3000;  // how long the test keeps the bath's files away once Play is pressed
@@ -38,41 +38,31 @@ function letTheBathFilesThrough() {
   heldBack.splice(0).forEach((send) => send());
 }
 
-const { server, base } = await serve(webDir, routes);
-let failed = false;
-try {
-  await inNewBrowser('slow files', async (browser) => {
-    const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
-    const page = await context.newPage();
-    const errors = [];
-    page.on('pageerror', (e) => errors.push(String(e)));
-    await withinSeconds(60, page.goto(`${base}/?script=slow.script&trace=1`));
-    // Play pressed: the menu with the ring turning over it.
-    await page.waitForFunction(() => TwinDayPage.state.waitingFor, null, { timeout: 30000, polling: 50 });
-    await page.waitForTimeout(300);  // the ring has turned a little
-    const waiting = await page.evaluate(() => [TwinDayPage.state.waitingFor,
-      getComputedStyle(document.getElementById('progress')).display]);
-    assert.deepEqual(waiting, ['Bath', 'block'], 'the bath waits with the ring shown');
-    await page.screenshot({ path: path.join(root, 'docs/screenshots/web/slow-files-waiting.png') });
-    await page.waitForTimeout(DELAY_MS);
-    assert.equal(await page.evaluate(() => TwinDayPage.state.waitingFor), 'Bath', 'still waiting while the files are away');
-    letTheBathFilesThrough();
-    await page.waitForFunction(() => TwinDayPage.wanted().kind === 'finished', null, { timeout: 60000, polling: 100 });
+await testInNewBrowser('slow files', webDir, routes, async (browser, base) => {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await withinSeconds(60, page.goto(`${base}/?script=slow.script&trace=1`));
+  // Play pressed: the menu with the ring turning over it.
+  await page.waitForFunction(() => TwinDayPage.state.waitingFor, null, { timeout: 30000, polling: 50 });
+  await page.waitForTimeout(300);  // the ring has turned a little
+  const waiting = await page.evaluate(() => [TwinDayPage.state.waitingFor,
+    getComputedStyle(document.getElementById('progress')).display]);
+  assert.deepEqual(waiting, ['Bath', 'block'], 'the bath waits with the ring shown');
+  await page.screenshot({ path: path.join(root, 'docs/screenshots/web/slow-files-waiting.png') });
+  await page.waitForTimeout(DELAY_MS);
+  assert.equal(await page.evaluate(() => TwinDayPage.state.waitingFor), 'Bath', 'still waiting while the files are away');
+  letTheBathFilesThrough();
+  await page.waitForFunction(() => TwinDayPage.wanted().kind === 'finished', null, { timeout: 60000, polling: 100 });
 
-    const trace = await page.evaluate(() => TwinDayPage.trace());
-    assert.deepEqual(errors, [], 'no errors on the page');
-    assert.deepEqual(trace.filter((e) => e.kind === 'scene').map((e) => e.name), ['MainMenu', 'Bath']);
-    const logs = trace.filter((e) => e.kind === 'log').map((e) => e.text);
-    assert.ok(logs.includes('SceneManager: Bath waits for its pictures and sounds'), 'the wait is logged');
-    assert.deepEqual(logs.filter((t) => /placeholder|cannot decode|missing/.test(t)), [], 'nothing shown missing');
-    assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('progress')).display), 'none');
-    await context.close();
-  });
-  console.log(`ok slow files: the bath waited ${DELAY_MS / 1000} s for its files and opened whole`);
-} catch (e) {
-  failed = true;
-  console.log(`FAILED slow files: ${e.stack || e}`);
-} finally {
-  server.close();
-}
-process.exit(failed ? 1 : 0);
+  const trace = await page.evaluate(() => TwinDayPage.trace());
+  assert.deepEqual(errors, [], 'no errors on the page');
+  assert.deepEqual(trace.filter((e) => e.kind === 'scene').map((e) => e.name), ['MainMenu', 'Bath']);
+  const logs = trace.filter((e) => e.kind === 'log').map((e) => e.text);
+  assert.ok(logs.includes('SceneManager: Bath waits for its pictures and sounds'), 'the wait is logged');
+  assert.deepEqual(logs.filter((t) => /placeholder|cannot decode|missing/.test(t)), [], 'nothing shown missing');
+  assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('progress')).display), 'none');
+  await context.close();
+  return `the bath waited ${DELAY_MS / 1000} s for its files and opened whole`;
+});

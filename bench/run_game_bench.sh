@@ -1,5 +1,6 @@
 #!/bin/sh
-# Runs every game benchmark and keeps the figures as JSON in bench/results/,
+# Runs every game benchmark and keeps the figures as JSON in BUILD_DIR/bench-results/
+# (bench/results/ with RECORD=1, for the figures the docs cite),
 # named <tag>-<what>-<cores>.json, each with the machine it ran on.
 #   bench/run_game_bench.sh BUILD_DIR TAG            all cores
 #   PIN=0,1 bench/run_game_bench.sh BUILD_DIR TAG    pinned (taskset), e.g. to 2 cores
@@ -9,7 +10,8 @@ set -eu
 build=$(cd "$1" && pwd)
 tag=$2
 here=$(cd "$(dirname "$0")" && pwd)
-out="$here/results"
+# Figures go to the build folder; RECORD=1 keeps them in bench/results/ for the docs.
+if [ "${RECORD:-0}" = 1 ]; then out="$here/results"; else out="$build/bench-results"; fi
 mkdir -p "$out"
 if [ -n "${PIN:-}" ]; then run="taskset -c $PIN"; cores="pin$PIN"; else run=""; cores="all$(nproc)"; fi
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy

@@ -2,7 +2,8 @@
 # The browser benchmark (bench/web_bench.mjs) beside the desktop build, in one run, on
 # the same cores: the desktop's frame walk (software, and OpenGL through Mesa under the
 # `offscreen` driver) for Play's busiest frame, then the browser's figures, which take
-# the desktop's Play figures for their ratio. JSON in bench/results/:
+# the desktop's Play figures for their ratio. JSON in BUILD_DIR/bench-results/
+# (bench/results/ with RECORD=1):
 #   <tag>-frames-1024x768-<cores>.json, <tag>-frames-opengl-1024x768-<cores>.json,
 #   <tag>-web-1024x768-<cores>.json
 #   PIN=0,1 bench/run_web_bench.sh BUILD_DIR BUILD_WEB_DIR TAG [RUNS]
@@ -13,7 +14,8 @@ web=$(cd "$2" && pwd)
 tag=$3
 runs=${4:-3}
 here=$(cd "$(dirname "$0")" && pwd)
-out="$here/results"
+# Figures go to the build folder; RECORD=1 keeps them in bench/results/ for the docs.
+if [ "${RECORD:-0}" = 1 ]; then out="$here/results"; else out="$build/bench-results"; fi
 mkdir -p "$out"
 pin=${PIN:-0,1}
 cores="pin$pin"

@@ -11,16 +11,16 @@
 //      cannot be opened or is blocked): the day's certificate says "Photo not saved",
 //      the host reports each failure, what the album kept before is still there, and
 //      the pictures the game then kept itself are in the corner to be saved.
-// Pictures of the open corner: docs/screenshots/web/album-<size>.png.
+// Pictures of the open corner: <shots folder>/album-<size>.png (harness.mjs's shotsDirFor).
 //
 //   node album.test.mjs [BUILD_WEB_DIR]     (default: ../../build-web)
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { root, testInNewBrowser, withinSeconds } from './harness.mjs';
+import { root, shotsDirFor, testInNewBrowser, withinSeconds } from './harness.mjs';
 
 const webDir = path.resolve(process.argv[2] || path.join(root, 'build-web'));
-const shotsDir = path.join(root, 'docs/screenshots/web');
+const shotsDir = shotsDirFor(webDir);
 const POLL = { polling: 100 };
 
 // The whole day, with the sound switched off on the menu before Play.
@@ -255,7 +255,6 @@ async function albumRun(browser, base) {
   await context.close();
 }
 
-fs.mkdirSync(shotsDir, { recursive: true });
 await testInNewBrowser('album', webDir, {
   '/scripts/sound-off-day.script': (req, res) => res.end(soundOffDay),
   '/scripts/sound-back.script': (req, res) => res.end(soundBack),

@@ -12,6 +12,15 @@ import { chromium } from 'playwright-core';
 
 export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 
+// Where a test keeps its screenshots: the build folder it tests, so that a test run
+// leaves the checkout as it found it. TWINDAY_SHOTS_DIR points them elsewhere
+// (tools/refresh-web-pictures.sh sets it to docs/screenshots/web on purpose).
+export function shotsDirFor(webDir) {
+  const dir = process.env.TWINDAY_SHOTS_DIR || path.join(webDir, 'test-shots');
+  fs.mkdirSync(dir, { recursive: true });
+  return dir;
+}
+
 // ---- A static server for the build -------------------------------------------------
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.json': 'application/json', '.png': 'image/png', '.jpg': 'image/jpeg', '.mp3': 'audio/mpeg',

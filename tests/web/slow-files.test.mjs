@@ -4,11 +4,11 @@
 // no missing sound.
 //
 //   node slow-files.test.mjs [BUILD_WEB_DIR]     (default: ../../build-web)
-// Screenshot: docs/screenshots/web/slow-files-waiting.png. Exit status 0 when it passed.
+// Screenshot: <shots folder>/slow-files-waiting.png (harness.mjs's shotsDirFor). Exit status 0 when it passed.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { root, sendFile, testInNewBrowser, withinSeconds } from './harness.mjs';
+import { root, sendFile, shotsDirFor, testInNewBrowser, withinSeconds } from './harness.mjs';
 
 const webDir = path.resolve(process.argv[2] || path.join(root, 'build-web'));
 const DELAY_MS = 3000;  // how long the test keeps the bath's files away once Play is pressed
@@ -50,7 +50,7 @@ await testInNewBrowser('slow files', webDir, routes, async (browser, base) => {
   const waiting = await page.evaluate(() => [TwinDayPage.state.waitingFor,
     getComputedStyle(document.getElementById('progress')).display]);
   assert.deepEqual(waiting, ['Bath', 'block'], 'the bath waits with the ring shown');
-  await page.screenshot({ path: path.join(root, 'docs/screenshots/web/slow-files-waiting.png') });
+  await page.screenshot({ path: path.join(shotsDirFor(webDir), 'slow-files-waiting.png') });
   await page.waitForTimeout(DELAY_MS);
   assert.equal(await page.evaluate(() => TwinDayPage.state.waitingFor), 'Bath', 'still waiting while the files are away');
   letTheBathFilesThrough();

@@ -9,17 +9,17 @@
 // same script, gives the same frames. Then the settings survive a reload.
 //
 //   node whole-day.test.mjs [BUILD_WEB_DIR]     (default: ../../build-web)
-// Screenshots: docs/screenshots/web/<size>/. Exit status 0 when every check passed.
+// Screenshots: <shots folder>/<size>/ (harness.mjs's shotsDirFor). Exit status 0 when every check passed.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { inNewBrowser, playScript, root, serve, withBrowser, withinSeconds } from './harness.mjs';
+import { inNewBrowser, playScript, root, serve, shotsDirFor, withBrowser, withinSeconds } from './harness.mjs';
 
 const webDir = path.resolve(process.argv[2] || path.join(root, 'build-web'));
-const shotsDir = path.join(root, 'docs/screenshots/web');
+const shotsDir = shotsDirFor(webDir);
 const DAY = ['MainMenu', 'Bath', 'Dressup', 'Eat', 'Play', 'Sleep', 'Lose', 'Certificate', 'MainMenu'];
 const SIZES = [
   { name: '1024x768', width: 1024, height: 768 },  // the tablet the artwork is made for

@@ -240,7 +240,8 @@ INSTANTIATE_TEST_SUITE_P(Bridge, EachOperation, testing::ValuesIn(kOperations),
                          [](const testing::TestParamInfo<Operation>& test) { return test.param.name; });
 
 // Calls from the main thread never return to Java, so local references made there live
-// until they are deleted; -Xcheck:jni warns once more than its 32 are alive.
+// until they are deleted; -Xcheck:jni warns once more than its 32 are alive (OpenJDK
+// 17.0.15 did; 17.0.21 is silent here, so on it this case guards less).
 TEST(BridgeOnTheMainThread, ManyCallsLeaveNoLocalReferencesBehind) {
   ASSERT_TRUE(ensureJavaHost());
   takeVmWarnings();
@@ -255,14 +256,21 @@ TEST(BridgeOnTheMainThread, ManyCallsLeaveNoLocalReferencesBehind) {
 }
 
 // The cases above lean on -Xcheck:jni's warnings reaching takeVmWarnings(); a harness
-// that lost them would pass everything. Too many live local references must be heard.
+// that lost them would pass everything. A JNI call made while a call that may throw is
+// still unchecked must be heard (OpenJDK 17.0.21 no longer warns about too many local
+// references outside a native method, so that case cannot provoke it any more).
 TEST(BridgeHarness, HearsTheVmsJniWarnings) {
   ASSERT_TRUE(ensureJavaHost());
   takeVmWarnings();
   JNIEnv* env = mainEnv();
-  std::vector<jobject> refs;
-  for (int i = 0; i < 40; ++i) refs.push_back(env->NewStringUTF("local"));
-  for (jobject ref : refs) env->DeleteLocalRef(ref);
+  jclass system = env->FindClass("java/lang/System");
+  jmethodID separator = env->GetStaticMethodID(system, "lineSeparator", "()Ljava/lang/String;");
+  jobject line = env->CallStaticObjectMethod(system, separator);
+  jstring unchecked = env->NewStringUTF("made before the exception check");
+  EXPECT_FALSE(env->ExceptionCheck());
+  env->DeleteLocalRef(unchecked);
+  env->DeleteLocalRef(line);
+  env->DeleteLocalRef(system);
   EXPECT_NE(takeVmWarnings(), Lines{});
 }
 

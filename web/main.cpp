@@ -22,6 +22,7 @@
 
 #include "app/GameSession.h"
 #include "app/SceneManager.h"
+#include "engine/Application.h"
 #include "engine/Automation.h"
 #include "engine/FileUtils.h"
 #include "engine/SceneRunner.h"
@@ -157,6 +158,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE void twinday_release() {
   if (player) player->release();
 }
 
+// The page is hidden (1: another app in front, the screen locked, the page left) or
+// shown again (0): the game's clock stops and goes on, as a minimised window's does. The
+// page pauses the sound itself.
+extern "C" EMSCRIPTEN_KEEPALIVE void twinday_set_hidden(int hidden) {
+  engine::Application* application = engine::Application::getInstance();
+  if (!running || !application) return;
+  if (hidden)
+    application->applicationDidEnterBackground();
+  else
+    application->applicationWillEnterForeground();
+}
+
 int main(int argc, char** argv) {
   WebOptions options;
   if (!parseOptions(argc, argv, options)) {
@@ -193,7 +206,7 @@ int main(int argc, char** argv) {
   // touches, and touches made up from the mouse, would count twice.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  // The browser refuses sound before the first touch; SDL resumes its audio then.
+  // The browser refuses sound before the first touch; the page resumes the audio then.
   if (!session.open()) {
     std::fprintf(stderr, "twinday: %s\n", session.lastError().c_str());
     tellPageEnded(1);

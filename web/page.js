@@ -81,6 +81,56 @@ const TwinDayPage = (() => {
     c.fill();
   }
 
+  // ---- Sound, and a page nobody sees -----------------------------------------------
+  // The browser lets sound start only in answer to a user activation, and a touch's
+  // start is not one (its end is): every activating event resumes the game's audio
+  // until it runs, and again after anything else suspended it. A hidden page (another
+  // app in front, the screen locked, the page left) is quiet and still: its audio is
+  // suspended and the game's clock stopped; shown again, both go on where they were.
+  const ACTIVATING = ['touchend', 'pointerup', 'click', 'keydown', 'mousedown'];
+  let pageHidden = document.visibilityState === 'hidden';
+  let listening = false;
+  const gameAudio = () => (window.Module && Module.SDL2 && Module.SDL2.audioContext) || null;
+
+  function resumeAudio() {
+    const audio = gameAudio();
+    if (!audio || pageHidden || audio.state === 'running') return;
+    audio.resume().catch((e) => console.error(`twinday: the sound cannot start: ${e}`));
+  }
+  // Listening only while the audio does not run (or is not there yet).
+  function listenForActivation() {
+    const audio = gameAudio();
+    const wanted = !audio || audio.state !== 'running';
+    if (wanted === listening) return;
+    listening = wanted;
+    for (const type of ACTIVATING) {
+      if (wanted) window.addEventListener(type, resumeAudio, true);
+      else window.removeEventListener(type, resumeAudio, true);
+    }
+  }
+  // Called once the game has opened its audio.
+  function watchAudio() {
+    const audio = gameAudio();
+    if (!audio) return;  // a browser without Web Audio: the game plays silently
+    audio.addEventListener('statechange', listenForActivation);
+    // A touch while the code loaded already counts.
+    if (!navigator.userActivation || navigator.userActivation.hasBeenActive) resumeAudio();
+    listenForActivation();
+  }
+
+  function setHidden(hidden) {
+    if (hidden === pageHidden) return;
+    pageHidden = hidden;
+    const audio = gameAudio();
+    if (audio && hidden) audio.suspend();
+    else if (audio && (!navigator.userActivation || navigator.userActivation.hasBeenActive)) resumeAudio();
+    if (state.status === 'running') Module._twinday_set_hidden(hidden ? 1 : 0);
+  }
+  document.addEventListener('visibilitychange', () => setHidden(document.visibilityState === 'hidden'));
+  window.addEventListener('pagehide', () => setHidden(true));
+  window.addEventListener('pageshow', () => setHidden(document.visibilityState === 'hidden'));
+  listenForActivation();
+
   // ---- Assets -----------------------------------------------------------------------
   async function fetchBytes(url) {
     const response = await fetch(url);
@@ -283,6 +333,13 @@ const TwinDayPage = (() => {
         state.status = 'running';
         indexLoaded.then(prefetchRest).then(keepOffline);
       },
+      // The game has started (its audio is open): a page hidden meanwhile stops it now.
+      postRun: [() => {
+        watchAudio();
+        if (!pageHidden) return;
+        if (gameAudio()) gameAudio().suspend();
+        Module._twinday_set_hidden(1);
+      }],
     };
     const game = document.createElement('script');
     game.src = 'twinday.js';

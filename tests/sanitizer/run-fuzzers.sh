@@ -3,7 +3,8 @@
 #
 #   run-fuzzers.sh [SECONDS_EACH] [BUILD_DIR]      (defaults: 60, build-fuzz)
 #
-# Each target starts from its seed corpus in tests/sanitizer/corpus/<target>/ and keeps
+# Each target starts from its seed corpus in tests/sanitizer/corpus/<target>/, plus the
+# test fixtures of its kind (the scene scripts, the particle files), and keeps
 # what it learns in BUILD_DIR/corpus-<target>/ (so a longer run later goes on from there).
 # A finding stops that target and this script with status 1; the input that did it is
 # BUILD_DIR/finding-<target>-*, to be replayed with
@@ -24,10 +25,17 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 scratch="$(mktemp -d /dev/shm/twinday-fuzz.XXXXXX 2>/dev/null || mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 status=0
+# The fixtures that seed a target beside its own corpus folder.
+declare -A fixtures=(
+  [script]="$source_dir/tests/scripts/bath.script"
+  [plist]="$source_dir/tests/data/particles/spray.plist"
+  [settings]=""
+)
 for target in script plist settings; do
   corpus="$build/corpus-$target"
   mkdir -p "$corpus"
-  cp -n "$here/corpus/$target/"* "$corpus/"
+  # shellcheck disable=SC2086  # a list of files, split on purpose
+  cp -n "$here/corpus/$target/"* ${fixtures[$target]} "$corpus/"
   echo "fuzz_$target: ${seconds} s"
   if ! TMPDIR="$scratch" "$build/tests/sanitizer/fuzz_$target" -max_total_time="$seconds" -max_len=8192 \
         -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/finding-$target-" \

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Copies the built assets beside the page and writes assets.json: the files each scene
 needs, grouped in the order of the day, each file in the group of the first scene that
-opens it. The page fetches the first group before the game starts (with a progress
-picture) and the others while the child plays.
+opens it, and the sizes of the game's code files, which the page loads beside the first
+group. The page fetches the first group before the game starts (with a progress picture
+counting the code and that group) and the others while the child plays.
 
-    asset_index.py MANIFEST.tsv BUILT_ASSETS_DIR OUTPUT_DIR
+    asset_index.py MANIFEST.tsv BUILT_ASSETS_DIR OUTPUT_DIR [CODE_FILE...]
 """
 import json
 import os
@@ -14,7 +15,7 @@ import sys
 DAY = ["MainMenu", "Bath", "Dressup", "Eat", "Play", "Sleep", "Lose", "Certificate"]
 
 
-def main(manifest, built, out):
+def main(manifest, built, out, *code):
     groups = {scene: [] for scene in DAY}
     with open(manifest, encoding="utf-8") as f:
         for line in f:
@@ -39,10 +40,11 @@ def main(manifest, built, out):
             files.append({"name": name, "bytes": os.path.getsize(source)})
         index.append({"scene": scene, "files": files})
     with open(os.path.join(out, "assets.json"), "w", encoding="utf-8") as f:
-        json.dump({"groups": index}, f, indent=1)
+        json.dump({"groups": index, "code": [{"name": os.path.basename(c), "bytes": os.path.getsize(c)}
+                                             for c in code]}, f, indent=1)
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 4:
+    if len(sys.argv) < 4:
         sys.exit(__doc__)
     main(*sys.argv[1:])

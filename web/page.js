@@ -3,9 +3,9 @@
 // Start-up: the canvas fills the page (on a portrait screen the game shows its landscape
 // view letterboxed, as in a portrait window), the browser's storage (IndexedDB) is
 // mounted at /twinday/ where the game keeps its settings and photo file, the first
-// scene's pictures and sounds are fetched beside the game's code (twinday.js) while a
-// small progress ring turns and are written into /assets/, and then the game starts with
-// the canvas size as its view. The other scenes' files are fetched behind it, in the
+// scene's pictures and sounds are fetched beside the game's code (twinday.js and
+// twinday.wasm) while a small progress ring counts every byte of them, the files are
+// written into /assets/, and then the game starts with the canvas size as its view. The other scenes' files are fetched behind it, in the
 // order of the day, while the child plays.
 //
 // URL parameters (automation, the same script language and trace as the desktop):
@@ -29,6 +29,7 @@ const TwinDayPage = (() => {
   const traceLines = [];
   const figures = params.get('frames') === '1' ? { frameWork: [] } : {};
   const state = { status: 'loading', ended: null, canvas: null, view: null,
+    progress: 0,       // the share the progress ring shows
     waitingFor: null,  // the scene whose files the game waits for
     scene: null };     // the scene on show
   let syncPending = false;
@@ -50,15 +51,14 @@ const TwinDayPage = (() => {
   // ---- The progress picture ---------------------------------------------------------
   // Drawn at most once an animation frame: the first scene's files arrive in a burst
   // while the game's code compiles, and a drawing for each held the page's thread.
-  let progressShare = 0;
   let progressPending = false;
   function drawProgress(share) {
-    progressShare = share;
+    state.progress = share;
     if (progressPending) return;
     progressPending = true;
     requestAnimationFrame(() => {
       progressPending = false;
-      drawRing(progressShare);
+      drawRing(state.progress);
     });
   }
   function drawRing(share) {
@@ -132,22 +132,43 @@ const TwinDayPage = (() => {
   listenForActivation();
 
   // ---- Assets -----------------------------------------------------------------------
-  async function fetchBytes(url) {
+  // ---- Loading, counted ---------------------------------------------------------------
+  // What the game needs before its first frame, its code and the first scene's files, is
+  // counted byte by byte as it arrives; the index gives the sizes (bytes that arrived
+  // before it are counted once it is here).
+  const loading = { received: 0, total: 0 };
+  function countBytes(count) {
+    loading.received += count;
+    if (loading.total) drawProgress(Math.min(1, loading.received / loading.total));
+  }
+  // A response whose body counts its bytes on their way through (typed as `type`).
+  async function fetchCounted(url, type) {
     const response = await fetch(url);
+    if (!response.ok) throw new Error(`${url}: ${response.status} ${response.statusText}`);
+    const counter = new TransformStream({
+      transform(chunk, out) {
+        countBytes(chunk.byteLength);
+        out.enqueue(chunk);
+      },
+    });
+    return new Response(response.body.pipeThrough(counter), { headers: { 'Content-Type': type } });
+  }
+
+  async function fetchBytes(url, counted = false) {
+    const response = counted ? await fetchCounted(url, 'application/octet-stream') : await fetch(url);
     if (!response.ok) throw new Error(`${url}: ${response.status} ${response.statusText}`);
     return new Uint8Array(await response.arrayBuffer());
   }
 
   // Fetches a group's files, each handed to `keep` as it arrives; one that fails is
   // logged and left out (the game shows a placeholder for it).
-  async function fetchGroup(group, keep, onFile) {
+  async function fetchGroup(group, keep, counted) {
     await Promise.all(group.files.map(async (file) => {
       try {
-        keep(file.name, await fetchBytes(`assets/${file.name}`));
+        keep(file.name, await fetchBytes(`assets/${file.name}`, counted));
       } catch (e) {
         console.error(`twinday: cannot fetch ${file.name}: ${e}`);
       }
-      if (onFile) onFile(file);
     }));
   }
 
@@ -160,14 +181,11 @@ const TwinDayPage = (() => {
   // it can ask whether they are here).
   function fetchFirstScene(index) {
     const first = index.groups[0];
-    const firstBytes = first.files.reduce((sum, f) => sum + f.bytes, 0);
-    let fetchedBytes = 0;
-    drawProgress(0);
+    const sizes = [...first.files, ...(index.code || [])];
+    loading.total = sizes.reduce((sum, f) => sum + f.bytes, 0);
+    countBytes(0);
     const held = [];
-    return fetchScene(first, (name, bytes) => held.push([name, bytes]), (file) => {
-      fetchedBytes += file.bytes;
-      drawProgress(fetchedBytes / firstBytes);
-    }).then(() => held);
+    return fetchScene(first, (name, bytes) => held.push([name, bytes]), true).then(() => held);
   }
 
   // Each scene's files are fetched once; a scene the game asks for jumps the queue.
@@ -177,9 +195,9 @@ const TwinDayPage = (() => {
   const spinning = progress.animate([{ transform: 'rotate(0turn)' }, { transform: 'rotate(1turn)' }],
     { duration: 1200, iterations: Infinity });
   spinning.cancel();
-  function fetchScene(group, keep = intoFileSystem, onFile = null) {
+  function fetchScene(group, keep = intoFileSystem, counted = false) {
     if (!sceneFetches.has(group.scene)) {
-      sceneFetches.set(group.scene, fetchGroup(group, keep, onFile).then(() => {
+      sceneFetches.set(group.scene, fetchGroup(group, keep, counted).then(() => {
         scenesFetched.add(group.scene);
         if (state.waitingFor === group.scene) stopWaiting();
       }));
@@ -305,11 +323,26 @@ const TwinDayPage = (() => {
     });
     const scriptLoaded = scriptName ? fetchBytes(`scripts/${scriptName}`) : Promise.resolve(null);
     const filesLoaded = Promise.all([firstScene, scriptLoaded]);
+    // The game's code, counted: the compiled part is compiled as it arrives.
+    const wasmLoaded = fetchCounted('twinday.wasm', 'application/wasm');
+    wasmLoaded.catch(() => {});  // said when the code is compiled
+    const codeLoaded = fetchCounted('twinday.js', 'text/javascript').then((r) => r.text());
+    drawProgress(0);
     window.Module = {
       canvas,
       arguments: args,
-      print: (text) => console.log(text),
-      printErr: (text) => console.warn(text),
+      // The game's log lines are for developers: the console's debug level.
+      print: (text) => console.debug(text),
+      printErr: (text) => console.debug(text),
+      instantiateWasm: (imports, receive) => {
+        WebAssembly.instantiateStreaming(wasmLoaded, imports).then(
+          (result) => receive(result.instance, result.module),
+          (e) => {
+            console.error(`twinday: the game's code cannot start: ${e}`);
+            state.status = 'failed';
+          });
+        return {};
+      },
       preRun: [() => {
         FS.mkdir('/assets');
         FS.mkdir('/twinday');
@@ -342,7 +375,7 @@ const TwinDayPage = (() => {
       }],
     };
     const game = document.createElement('script');
-    game.src = 'twinday.js';
+    game.textContent = await codeLoaded;
     document.body.appendChild(game);
     await filesLoaded;
   }

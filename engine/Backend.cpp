@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <optional>
+
 #include "engine/Application.h"
 #include "engine/Renderer.h"
 #include "engine/SceneRunner.h"
@@ -9,15 +11,38 @@
 namespace engine {
 namespace {
 
-Vec2 fingerToView(Renderer& renderer, float nx, float ny) {
-  int w = 0, h = 0;
-  SDL_GetWindowSize(renderer.getWindow(), &w, &h);
-  float lx = 0, ly = 0;
-  SDL_RenderWindowToLogical(renderer.getSDLRenderer(), static_cast<int>(nx * w), static_cast<int>(ny * h), &lx, &ly);
-  return Vec2(lx, ly);
+int fingerId(SDL_FingerID id) { return 1 + static_cast<int>(id & 0x3fffffff); }
+
+// SDL's renderer has already turned a finger's position into 0..1 over the game's view
+// (its logical viewport), clamping a finger in the bars to the view's edge: only the
+// view's size is left to apply. A press in a bar is no touch at all, so a press that SDL
+// clamped onto an edge with a bar beyond it is dropped (its moves and release then
+// belong to no press and are dropped too).
+std::optional<Vec2> fingerToView(Renderer& renderer, const SDL_TouchFingerEvent& finger, bool press) {
+  const Size view = renderer.getViewSize();
+  if (press) {
+    int outW = 0, outH = 0;
+    float scaleX = 1, scaleY = 1;
+    SDL_GetRendererOutputSize(renderer.getSDLRenderer(), &outW, &outH);
+    SDL_RenderGetScale(renderer.getSDLRenderer(), &scaleX, &scaleY);
+    const bool barsX = view.width * scaleX < outW - 0.5f, barsY = view.height * scaleY < outH - 0.5f;
+    auto onEdge = [](float n) { return n <= 0.0f || n >= 1.0f; };
+    if ((barsX && onEdge(finger.x)) || (barsY && onEdge(finger.y))) return std::nullopt;
+  }
+  return Vec2(finger.x * view.width, finger.y * view.height);
 }
 
-int fingerId(SDL_FingerID id) { return 1 + static_cast<int>(id & 0x3fffffff); }
+// SDL's renderer has mapped the mouse into the view's points already; a press outside
+// the view is in a bar.
+bool inView(Renderer& renderer, int x, int y) {
+  const Size view = renderer.getViewSize();
+  return x >= 0 && y >= 0 && x < view.width && y < view.height;
+}
+
+void queueFinger(SceneRunner& runner, Renderer& renderer, TouchPhase phase, const SDL_TouchFingerEvent& finger) {
+  if (std::optional<Vec2> point = fingerToView(renderer, finger, phase == TouchPhase::Began))
+    runner.queueTouch(phase, fingerId(finger.fingerId), *point);
+}
 
 }  // namespace
 
@@ -41,6 +66,7 @@ bool pumpEvents(Renderer& renderer) {
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+        if (!inView(renderer, event.button.x, event.button.y)) break;
         mouseDown = true;
         runner.queueTouch(TouchPhase::Began, 0, Vec2(event.button.x, event.button.y));
         break;
@@ -49,21 +75,18 @@ bool pumpEvents(Renderer& renderer) {
         runner.queueTouch(TouchPhase::Moved, 0, Vec2(event.motion.x, event.motion.y));
         break;
       case SDL_MOUSEBUTTONUP:
-        if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+        if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !mouseDown) break;
         mouseDown = false;
         runner.queueTouch(TouchPhase::Ended, 0, Vec2(event.button.x, event.button.y));
         break;
       case SDL_FINGERDOWN:
-        runner.queueTouch(TouchPhase::Began, fingerId(event.tfinger.fingerId),
-                          fingerToView(renderer, event.tfinger.x, event.tfinger.y));
+        queueFinger(runner, renderer, TouchPhase::Began, event.tfinger);
         break;
       case SDL_FINGERMOTION:
-        runner.queueTouch(TouchPhase::Moved, fingerId(event.tfinger.fingerId),
-                          fingerToView(renderer, event.tfinger.x, event.tfinger.y));
+        queueFinger(runner, renderer, TouchPhase::Moved, event.tfinger);
         break;
       case SDL_FINGERUP:
-        runner.queueTouch(TouchPhase::Ended, fingerId(event.tfinger.fingerId),
-                          fingerToView(renderer, event.tfinger.x, event.tfinger.y));
+        queueFinger(runner, renderer, TouchPhase::Ended, event.tfinger);
         break;
       default:
         break;

@@ -2,7 +2,8 @@
 //
 // pumpEvents() drains SDL's queue once per frame: a left mouse button is one finger
 // (id 0), touch-screen fingers are touches (ids from 1), mouse events that SDL makes up
-// from fingers are ignored so no touch counts twice. F11 toggles fullscreen; closing the
+// from fingers are ignored so no touch counts twice. Positions are view points; a press
+// in the bars around a letterboxed view is no touch. F11 toggles fullscreen; closing the
 // window asks the runner to end; minimising calls the application's background
 // callback and restoring its foreground callback. pumpQuitOnly() is the headless
 // frame's share: no window sends events, but SIGINT and SIGTERM reach SDL's queue as a

@@ -82,7 +82,10 @@ void EventDispatcher::removeMenu(Menu* menu) {
   std::erase_if(claims_, [&](const Claim& c) { return c.menu == menu; });
 }
 
-void EventDispatcher::cancelAllTouches() { claims_.clear(); }
+void EventDispatcher::cancelAllTouches() {
+  claims_.clear();
+  for (auto& listener : listeners_) listener->finger_ = EventListenerTouchAllAtOnce::kNoFinger;
+}
 
 void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<Touch*>& touches) {
   const SceneRunner& runner = SceneRunner::getInstance();
@@ -126,9 +129,26 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<Touch*
   std::vector<RefPtr<EventListenerTouchAllAtOnce>> listeners = listeners_;
   sortTopmostFirst(listeners, [](const RefPtr<EventListenerTouchAllAtOnce>& l) { return l->getNode(); });
   for (auto& listener : listeners) {
-    if (listener->removed_ || !listener->enabled_ || !listener->node_ || !listener->node_->isRunning() ||
-        runner.isLeaving(listener->node_))
+    if (listener->removed_) continue;
+    // The listener's own finger, if it is among these touches.
+    std::vector<Touch*> own;
+    for (Touch* touch : unclaimed) {
+      if (phase == TouchPhase::Began && listener->finger_ == EventListenerTouchAllAtOnce::kNoFinger)
+        listener->finger_ = touch->getId();
+      if (touch->getId() == listener->finger_) {
+        own.push_back(touch);
+        break;
+      }
+    }
+    if (own.empty()) continue;
+    // An ending touch frees the listener even when it no longer hears it.
+    if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled)
+      listener->finger_ = EventListenerTouchAllAtOnce::kNoFinger;
+    if (!listener->enabled_ || !listener->node_ || !listener->node_->isRunning() ||
+        runner.isLeaving(listener->node_)) {
+      if (phase == TouchPhase::Began) listener->finger_ = EventListenerTouchAllAtOnce::kNoFinger;
       continue;
+    }
     TouchesCallback* callback = nullptr;
     switch (phase) {
       case TouchPhase::Began: callback = &listener->onTouchesBegan; break;
@@ -138,7 +158,7 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<Touch*
     }
     if (*callback) {
       RefPtr<Node> keep(listener->node_);
-      (*callback)(unclaimed, nullptr);
+      (*callback)(own, nullptr);
     }
   }
 }

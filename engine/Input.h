@@ -6,7 +6,10 @@
 // Dispatch of each touch phase: button menus get first refusal (a touch that begins
 // on a visible button of a visible menu belongs to that menu for its whole life),
 // then every enabled all-at-once listener whose node is running gets the remaining
-// touches of the event, topmost node first. A listener lives as long as its node
+// touches of the event, topmost node first. A listener follows one finger at a time:
+// the first unclaimed touch that begins while it holds none is its own until that touch
+// ends or is cancelled, and other fingers pass it by meanwhile (so a second finger
+// never takes what the first one drags). A listener lives as long as its node
 // stays in the running scene; menus and listeners of a scene that is leaving (a switch
 // was requested, SceneRunner::isLeaving) get nothing more. Main thread only.
 #pragma once
@@ -45,6 +48,7 @@ using TouchesCallback = std::function<void(const std::vector<Touch*>&, Event*)>;
 
 class EventListenerTouchAllAtOnce : public Ref {
  public:
+  static constexpr int kNoFinger = -1;
   static EventListenerTouchAllAtOnce* create();
   EventListenerTouchAllAtOnce() = default;  // use create()
   TouchesCallback onTouchesBegan, onTouchesMoved, onTouchesEnded, onTouchesCancelled;
@@ -55,6 +59,7 @@ class EventListenerTouchAllAtOnce : public Ref {
  private:
   friend class EventDispatcher;
   Node* node_ = nullptr;
+  int finger_ = kNoFinger;  // the touch it follows
   bool enabled_ = true;
   bool removed_ = false;
 };

@@ -251,3 +251,126 @@ TEST_F(InputTest, TheLeftMouseButtonIsFingerZeroAndTouchMadeMiceAreIgnored) {
 }
 
 }  // namespace
+
+TEST_F(InputTest, AListenerFollowsTheFingerThatBeganUntilItLetsGo) {
+  build();
+  std::vector<Vec2> moves;
+  listener->onTouchesMoved = [&](const std::vector<Touch*>& t, Event*) {
+    seen.add("moved", t);
+    moves.push_back(t[0]->getLocation());
+  };
+  touch(TouchPhase::Began, {200, 150}, 1);  // holds something
+  touch(TouchPhase::Began, {30, 30}, 2);    // a second finger elsewhere
+  touch(TouchPhase::Moved, {40, 30}, 2);
+  touch(TouchPhase::Moved, {210, 150}, 1);
+  touch(TouchPhase::Ended, {40, 30}, 2);
+  touch(TouchPhase::Moved, {220, 150}, 1);
+  touch(TouchPhase::Ended, {220, 150}, 1);
+  EXPECT_EQ(seen.text, "began:1 moved:1 moved:1 ended:1");
+  EXPECT_EQ(moves, (std::vector<Vec2>{{210, 150}, {220, 150}})) << "the second finger moved what the first held";
+
+  // Once the first finger is up, the next one that begins is followed.
+  seen = {};
+  touch(TouchPhase::Began, {30, 30}, 3);
+  touch(TouchPhase::Ended, {30, 30}, 3);
+  EXPECT_EQ(seen.text, "began:3 ended:3");
+}
+
+TEST_F(InputTest, AFollowedFingerEndingWhileTheListenerIsOffFreesIt) {
+  build();
+  touch(TouchPhase::Began, {200, 150}, 1);
+  listener->setEnabled(false);
+  touch(TouchPhase::Ended, {200, 150}, 1);
+  listener->setEnabled(true);
+  touch(TouchPhase::Began, {30, 30}, 2);
+  EXPECT_EQ(seen.text, "began:1 began:2") << "the listener stayed held by a finger long gone";
+}
+
+// Fingers on a window whose shape is not the view's: SDL reports them over the window,
+// the game must see them at the view's points, and a press in the bars is no touch.
+class FingerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SceneRunner::getInstance().reset();
+  }
+  void TearDown() override {
+    SceneRunner::getInstance().reset();
+    drainAutoreleasePool();
+    SceneRunner::getInstance().setRenderer(nullptr);
+  }
+};
+
+TEST_F(FingerTest, FingersLandAtTheViewPointsOfALetterboxedWindow) {
+  struct Case {
+    const char* name;
+    int openW, openH;      // the window as opened (a portrait one shows the landscape view)
+    int windowW, windowH;  // and after a resize
+    float barX, barY;      // the bars' width and height (the view's offset in the window)
+    float scale;           // window pixels per view point
+  };
+  // 1280 × 800 showing 1024 × 768: scale 800/768, bars of 106.7 px left and right.
+  // 768 × 1024 upright: scale 0.75, bars of 224 px above and below.
+  const Case cases[] = {
+      {"wider window", 1024, 768, 1280, 800, (1280 - 1024 * 800 / 768.0f) / 2, 0, 800 / 768.0f},
+      {"upright window", 768, 1024, 768, 1024, 0, (1024 - 768 * 0.75f) / 2, 0.75f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Renderer view;
+    ASSERT_TRUE(view.init(RendererDef{.width = c.openW, .height = c.openH}));
+    ASSERT_EQ(view.getViewSize(), Size(1024, 768));
+    if (c.windowW != c.openW || c.windowH != c.openH) SDL_SetWindowSize(view.getWindow(), c.windowW, c.windowH);
+    SDL_PumpEvents();
+    SceneRunner& runner = SceneRunner::getInstance();
+    runner.setRenderer(&view);
+    Scene* scene = Scene::create();
+    std::vector<Vec2> began;
+    auto* listener = EventListenerTouchAllAtOnce::create();
+    listener->onTouchesBegan = [&](const std::vector<Touch*>& t, Event*) { began.push_back(t[0]->getLocationInView()); };
+    EventDispatcher::getInstance().addEventListenerWithSceneGraphPriority(listener, scene);
+    runner.runWithScene(scene);
+    runner.step();
+
+    // Window pixels → where the game must see them (view points, origin top-left).
+    struct Press {
+      float windowX, windowY;
+      bool inView;
+      Vec2 viewPoint;
+    };
+    auto toView = [&](float wx, float wy) { return Vec2((wx - c.barX) / c.scale, (wy - c.barY) / c.scale); };
+    const float midX = c.windowW / 2.0f, midY = c.windowH / 2.0f;
+    const Press presses[] = {
+        {midX, midY, true, toView(midX, midY)},                                       // the middle
+        {c.barX + 20, c.barY + 20, true, toView(c.barX + 20, c.barY + 20)},           // near the top-left corner
+        {c.windowW - c.barX - 20, c.windowH - c.barY - 20, true,
+         toView(c.windowW - c.barX - 20, c.windowH - c.barY - 20)},                   // near the bottom-right one
+        {c.barX > 0 ? c.barX / 2 : midX, c.barY > 0 ? c.barY / 2 : midY, false, {}},  // in the first bar
+        {c.barX > 0 ? c.windowW - c.barX / 2 : midX, c.barY > 0 ? c.windowH - c.barY / 2 : midY, false, {}},
+    };
+    for (const Press& p : presses) {
+      began.clear();
+      for (Uint32 type : {SDL_FINGERDOWN, SDL_FINGERUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = 7;
+        e.tfinger.x = p.windowX / c.windowW;
+        e.tfinger.y = p.windowY / c.windowH;
+        SDL_PushEvent(&e);
+      }
+      EXPECT_TRUE(pumpEvents(view));
+      runner.step();
+      if (!p.inView) {
+        EXPECT_TRUE(began.empty()) << "a press in the bar at " << p.windowX << "," << p.windowY << " reached the game";
+        continue;
+      }
+      ASSERT_EQ(began.size(), 1u) << "window " << p.windowX << "," << p.windowY;
+      EXPECT_NEAR(began[0].x, p.viewPoint.x, 1.0f) << "window " << p.windowX << "," << p.windowY;
+      EXPECT_NEAR(began[0].y, p.viewPoint.y, 1.0f) << "window " << p.windowX << "," << p.windowY;
+    }
+    runner.reset();
+    drainAutoreleasePool();
+    runner.setRenderer(nullptr);
+  }
+}

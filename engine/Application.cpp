@@ -1,11 +1,13 @@
 #include "engine/Application.h"
 
+#include "engine/Audio.h"
 #include "engine/Log.h"
 
 namespace engine {
 namespace {
 Application* instance = nullptr;
 GLContextAttrs contextAttrs;
+bool hiddenNow = false;
 }  // namespace
 
 Application::Application() {
@@ -18,6 +20,19 @@ Application::~Application() {
 }
 
 Application* Application::getInstance() { return instance; }
+
+void Application::setHidden(bool hidden) {
+  if (hidden == hiddenNow) return;
+  hiddenNow = hidden;
+  Audio::getInstance().setOutputHeld(hidden);
+  if (!instance) return;
+  if (hidden)
+    instance->applicationDidEnterBackground();
+  else
+    instance->applicationWillEnterForeground();
+}
+
+bool Application::isHidden() { return hiddenNow; }
 
 void Application::setGLContextAttrs(const GLContextAttrs& attrs) { contextAttrs = attrs; }
 GLContextAttrs Application::getGLContextAttrs() { return contextAttrs; }

@@ -3,8 +3,10 @@
 // Exactly one Application exists; constructing it registers it as the instance. The
 // host calls, in this order: initGLContextAttrs() (before the view opens), then
 // applicationDidFinishLaunching() once, then applicationDidEnterBackground() /
-// applicationWillEnterForeground() as the window is minimised and restored.
-// Main thread only.
+// applicationWillEnterForeground() as the game is hidden and shown again. Hiding and
+// showing go through setHidden(), which the desktop's window events and the browser's
+// page both call: it holds the sound output (Audio::setOutputHeld) and calls the
+// callback once per change. Main thread only.
 #pragma once
 
 namespace engine {
@@ -31,6 +33,11 @@ class Application {
   virtual bool applicationDidFinishLaunching() = 0;
   virtual void applicationDidEnterBackground() {}
   virtual void applicationWillEnterForeground() {}
+
+  // The game was hidden (minimised, unmapped, a page behind another) or shown again.
+  // Repeats of the same state do nothing; without an application only the sound is held.
+  static void setHidden(bool hidden);
+  static bool isHidden();
 
   // The attributes the view is made with (handed to SDL's GL attributes).
   static void setGLContextAttrs(const GLContextAttrs& attrs);

@@ -60,6 +60,13 @@ bool Audio::init() {
   Mix_QuerySpec(&frequency, &deviceFormat_, &deviceChannels_);
   Mix_AllocateChannels(kChannelCount);
   std::fill(channelIds_.begin(), channelIds_.end(), 0u);
+  // SDL_mixer does not say which device it opened: it is the one output device playing
+  // (SDL numbers opened devices from 2).
+  deviceId_ = 0;
+  for (SDL_AudioDeviceID id = 2; id < 34 && !deviceId_; ++id)
+    if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) deviceId_ = id;
+  if (!deviceId_) log("audio: the mixer's device was not found; a hidden game cannot hold its sound");
+  if (outputHeld_ && deviceId_) SDL_PauseAudioDevice(deviceId_, 1);
   hasDevice_ = true;
   return true;
 }
@@ -146,6 +153,11 @@ bool Audio::isBackgroundMusicPlaying() const {
   // A paused track still counts as "playing" for SDL_mixer.
   if (hasDevice_) return Mix_PlayingMusic() && !Mix_PausedMusic();
   return musicState_ == MusicState::Playing;
+}
+
+void Audio::setOutputHeld(bool held) {
+  outputHeld_ = held;
+  if (hasDevice_ && deviceId_) SDL_PauseAudioDevice(deviceId_, held ? 1 : 0);
 }
 
 // ---- Effects ------------------------------------------------------------------

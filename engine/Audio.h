@@ -62,6 +62,13 @@ class Audio {
   // True while a track plays; false while it is paused, after it stopped or ended.
   bool isBackgroundMusicPlaying() const;
 
+  // ---- The whole output ----------------------------------------------------
+  // Holds the device's output (the game is hidden) and lets it go on where it was: the
+  // music and every effect stop where they are and continue together, and nothing the
+  // game asked for changes (no trace event; the music still counts as playing).
+  void setOutputHeld(bool held);
+  bool isOutputHeld() const { return outputHeld_; }
+
   // ---- Effects -------------------------------------------------------------
   // Plays an effect; returns its id, or 0 when the file cannot be found. Numbers out of
   // range are clamped; NaN (or a pitch <= 0) becomes the neutral value, logged once.
@@ -95,6 +102,8 @@ class Audio {
   bool initialised_ = false;
   bool hasDevice_ = false;
   bool ownsAudioSubsystem_ = false;
+  unsigned deviceId_ = 0;  // the output SDL_mixer opened (0: none found)
+  bool outputHeld_ = false;
   int deviceChannels_ = 2;
   unsigned short deviceFormat_ = 0;
 

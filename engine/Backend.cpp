@@ -44,6 +44,25 @@ void queueFinger(SceneRunner& runner, Renderer& renderer, TouchPhase phase, cons
     runner.queueTouch(phase, fingerId(finger.fingerId), *point);
 }
 
+// Whether a window event hides the game or shows it again. A window brought back can
+// come with any of the "shown" signs and not with the others (a kiosk's way back sends
+// no "restored"), so each of them counts.
+std::optional<bool> hiddenBy(Uint8 windowEvent) {
+  switch (windowEvent) {
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+      return true;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      return false;
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
 bool pumpEvents(Renderer& renderer) {
@@ -56,10 +75,7 @@ bool pumpEvents(Renderer& renderer) {
         runner.end();
         return false;
       case SDL_WINDOWEVENT:
-        if (Application* app = Application::getInstance()) {
-          if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) app->applicationDidEnterBackground();
-          if (event.window.event == SDL_WINDOWEVENT_RESTORED) app->applicationWillEnterForeground();
-        }
+        if (std::optional<bool> hidden = hiddenBy(event.window.event)) Application::setHidden(*hidden);
         break;
       case SDL_KEYDOWN:
         if (event.key.keysym.sym == SDLK_F11 && !event.key.repeat) renderer.toggleFullscreen();

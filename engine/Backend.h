@@ -4,8 +4,9 @@
 // (id 0), touch-screen fingers are touches (ids from 1), mouse events that SDL makes up
 // from fingers are ignored so no touch counts twice. Positions are view points; a press
 // in the bars around a letterboxed view is no touch. F11 toggles fullscreen; closing the
-// window asks the runner to end; minimising calls the application's background
-// callback and restoring its foreground callback. pumpQuitOnly() is the headless
+// window asks the runner to end; a window minimised or hidden hides the game
+// (Application::setHidden) and any sign of it shown again (shown, exposed, restored,
+// maximised, focus gained) shows it. pumpQuitOnly() is the headless
 // frame's share: no window sends events, but SIGINT and SIGTERM reach SDL's queue as a
 // quit request (SDL's own signal handlers), which it honours the same way. Main thread
 // only.

@@ -159,15 +159,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void twinday_release() {
 }
 
 // The page is hidden (1: another app in front, the screen locked, the page left) or
-// shown again (0): the game's clock stops and goes on, as a minimised window's does. The
-// page pauses the sound itself.
+// shown again (0): the game's clock and its sound output stop and go on, as a minimised
+// window's do. The page suspends its audio context as well.
 extern "C" EMSCRIPTEN_KEEPALIVE void twinday_set_hidden(int hidden) {
-  engine::Application* application = engine::Application::getInstance();
-  if (!running || !application) return;
-  if (hidden)
-    application->applicationDidEnterBackground();
-  else
-    application->applicationWillEnterForeground();
+  if (running) engine::Application::setHidden(hidden != 0);
 }
 
 int main(int argc, char** argv) {

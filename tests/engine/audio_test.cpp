@@ -315,3 +315,21 @@ TEST_F(AudioTestBase, EverythingWorksBeforeInitAndAfterShutdown) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AudioDeviceTest, AHeldOutputStopsEverySoundWhereItIsAndGoesOnAfter) {
+  audio.playBackgroundMusic("sound 2.wav");
+  ASSERT_NE(audio.playEffect("click.wav"), 0u);
+  trace.clear();
+  audio.setOutputHeld(true);
+  SDL_Delay(500);  // far longer than the effect
+  EXPECT_EQ(playingEffects(), 1) << "the effect went on while the output was held";
+  EXPECT_TRUE(audio.isBackgroundMusicPlaying()) << "holding the output is no pause the game asked for";
+  audio.setOutputHeld(false);
+  for (int waited = 0; waited < 2000 && playingEffects() > 0; waited += 20) SDL_Delay(20);
+  EXPECT_EQ(playingEffects(), 0) << "the effect did not go on once the output was let go";
+  EXPECT_TRUE(trace.events().empty()) << "holding the output changed the trace";
+}
+
+}  // namespace

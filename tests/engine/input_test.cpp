@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "engine/Application.h"
+#include "engine/Audio.h"
 #include "engine/Backend.h"
 #include "engine/Menu.h"
 
@@ -373,4 +375,51 @@ TEST_F(FingerTest, FingersLandAtTheViewPointsOfALetterboxedWindow) {
     drainAutoreleasePool();
     runner.setRenderer(nullptr);
   }
+}
+
+// The window's comings and goings: hidden on "minimised" or "hidden", shown again on
+// any sign of it (a kiosk bringing its window back sends no "restored").
+TEST(WindowEvents, AnySignOfTheWindowShownShowsTheGameAgain) {
+  struct CountingApplication : Application {
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override { ++hidden; }
+    void applicationWillEnterForeground() override { ++shown; }
+    int hidden = 0, shown = 0;
+  };
+  struct Case {
+    const char* name;
+    std::vector<SDL_WindowEventID> events;
+    bool hiddenAfter;
+    int hides, shows;
+  };
+  const Case cases[] = {
+      {"minimised, then restored", {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED}, false, 1, 1},
+      {"minimised, then shown by the kiosk", {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_SHOWN}, false, 1, 1},
+      {"minimised, then exposed", {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_EXPOSED}, false, 1, 1},
+      {"minimised, then given the focus", {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_FOCUS_GAINED}, false, 1, 1},
+      {"unmapped, then mapped", {SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN}, false, 1, 1},
+      {"minimised twice", {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_MINIMIZED}, true, 1, 0},
+      {"shown while shown", {SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_FOCUS_GAINED}, false, 0, 0},
+      {"focus lost is no hiding", {SDL_WINDOWEVENT_FOCUS_LOST}, false, 0, 0},
+  };
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  Renderer view;
+  ASSERT_TRUE(view.init(RendererDef{.width = 256, .height = 192, .headless = true}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CountingApplication app;
+    for (SDL_WindowEventID id : c.events) {
+      SDL_Event e{};
+      e.type = SDL_WINDOWEVENT;
+      e.window.event = id;
+      SDL_PushEvent(&e);
+    }
+    EXPECT_TRUE(pumpEvents(view));
+    EXPECT_EQ(Application::isHidden(), c.hiddenAfter);
+    EXPECT_EQ(Audio::getInstance().isOutputHeld(), c.hiddenAfter) << "the sound did not follow the window";
+    EXPECT_EQ(app.hidden, c.hides);
+    EXPECT_EQ(app.shown, c.shows);
+    Application::setHidden(false);
+  }
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }

@@ -89,10 +89,11 @@ bool GameSession::open() {
   runner.setRenderer(view_.get());
   runner.setDrawEveryFrame(def_.drawEveryFrame && !def_.view.headless);
   // Scenes scale the 1024 x 768 design by the smaller of the view's two ratios to it;
-  // from 1.5 on, the 1x pictures would be shown visibly enlarged, so the 2x set is used.
+  // from 1.5 screen pixels a design point on, the 1x pictures would be shown visibly
+  // enlarged, so the 2x set is used (a browser's page fetches the set by the same rule).
   engine::Size viewSize = view_->getViewSize();
   float scaleMin = std::min(viewSize.width / 1024.0f, viewSize.height / 768.0f);
-  engine::TextureCache::getInstance().setPictureScale(scaleMin >= 1.5f ? 2 : 1);
+  engine::TextureCache::getInstance().setPictureScale(scaleMin * view_->getPixelsPerPoint() >= 1.5f ? 2 : 1);
   phase("view");
 
   deviceCheck = 0;  // the launch sequence classifies this view afresh

@@ -67,7 +67,8 @@ bool Renderer::init(const RendererDef& def) {
       return false;
     }
     Uint32 flags = SDL_WINDOW_SHOWN | (def.resizable ? SDL_WINDOW_RESIZABLE : 0) |
-                   (def.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                   (def.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) |
+                   (def.devicePixels ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
     window_ = SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                def.width, def.height, flags);
     if (!window_) {
@@ -93,6 +94,14 @@ bool Renderer::init(const RendererDef& def) {
   generation_ = ++lastGeneration;
   currentRenderer = this;
   return true;
+}
+
+float Renderer::getPixelsPerPoint() const {
+  if (!window_ || !renderer_) return 1.0f;
+  int pointsW = 0, pointsH = 0, pixelsW = 0, pixelsH = 0;
+  SDL_GetWindowSize(window_, &pointsW, &pointsH);
+  if (SDL_GetRendererOutputSize(renderer_, &pixelsW, &pixelsH) != 0 || pointsW <= 0) return 1.0f;
+  return static_cast<float>(pixelsW) / pointsW;
 }
 
 void Renderer::setTitle(const std::string& title) {

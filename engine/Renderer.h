@@ -38,6 +38,9 @@ struct RendererDef {
   bool headless = false;     // software renderer on a surface, no window
   bool fullscreen = false;
   bool resizable = true;
+  // Draw in the screen's own pixels where they are finer than points (a browser's
+  // devicePixelRatio): the backing store is points × that ratio, the view stays in points.
+  bool devicePixels = false;
 };
 
 class Renderer {
@@ -55,6 +58,9 @@ class Renderer {
   bool init(const RendererDef& def);
   bool isHeadless() const { return headless_; }
   Size getViewSize() const { return viewSize_; }
+  // Screen pixels per window point (1 headless and on a window without devicePixels;
+  // a browser's ratio, as capped by the page, with them).
+  float getPixelsPerPoint() const;
   // The view a window of this size shows (see RendererDef).
   static Size viewSizeFor(int windowWidth, int windowHeight);
   SDL_Renderer* getSDLRenderer() const { return renderer_; }

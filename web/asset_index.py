@@ -4,6 +4,8 @@ needs, grouped in the order of the day, each file in the group of the first scen
 opens it, and the sizes of the game's code files, which the page loads beside the first
 group. The page fetches the first group before the game starts (with a progress picture
 counting the code and that group) and the others while the child plays.
+A picture drawn at twice its size too (the 2x set, in assets/2x/) has that file's size as
+"sharp": a page on a screen that shows the 2x set fetches that one instead.
 
     asset_index.py MANIFEST.tsv BUILT_ASSETS_DIR OUTPUT_DIR [CODE_FILE...]
 """
@@ -12,6 +14,7 @@ import os
 import shutil
 import sys
 
+HIGH_RES = "2x"  # the game's subfolder of the pictures drawn at twice their size
 DAY = ["MainMenu", "Bath", "Dressup", "Eat", "Play", "Sleep", "Lose", "Certificate"]
 
 
@@ -28,7 +31,7 @@ def main(manifest, built, out, *code):
             first = min((DAY.index(s) for s in scenes if s in DAY), default=0)
             groups[DAY[first]].append(name)
     target = os.path.join(out, "assets")
-    os.makedirs(target, exist_ok=True)
+    os.makedirs(os.path.join(target, HIGH_RES), exist_ok=True)
     index = []
     for scene in DAY:
         files = []
@@ -37,7 +40,12 @@ def main(manifest, built, out, *code):
             if not os.path.isfile(source):
                 sys.exit(f"asset_index: {source} is missing; build the desktop assets first")
             shutil.copyfile(source, os.path.join(target, name))
-            files.append({"name": name, "bytes": os.path.getsize(source)})
+            entry = {"name": name, "bytes": os.path.getsize(source)}
+            sharp = os.path.join(built, HIGH_RES, name)
+            if os.path.isfile(sharp):
+                shutil.copyfile(sharp, os.path.join(target, HIGH_RES, name))
+                entry["sharp"] = os.path.getsize(sharp)
+            files.append(entry)
         index.append({"scene": scene, "files": files})
     with open(os.path.join(out, "assets.json"), "w", encoding="utf-8") as f:
         json.dump({"groups": index, "code": [{"name": os.path.basename(c), "bytes": os.path.getsize(c)}

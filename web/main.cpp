@@ -27,6 +27,7 @@
 #include "engine/FileUtils.h"
 #include "engine/SceneRunner.h"
 #include "engine/Settings.h"
+#include "engine/Texture.h"
 #include "engine/Trace.h"
 #include "scenes/Scenes.h"
 #include "web/ScriptPlayer.h"
@@ -153,6 +154,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* twinday_wanted() {
   return wantedText.c_str();
 }
 
+// The picture set the game took: 2 for the 2x set, 1 for the plain one (the page fetched
+// the same set: page.js's choosePictureSet).
+extern "C" EMSCRIPTEN_KEEPALIVE int twinday_picture_scale() {
+  return engine::TextureCache::getInstance().getPictureScale();
+}
+
 // The driver has taken the picture a script's `shot` asked for.
 extern "C" EMSCRIPTEN_KEEPALIVE void twinday_release() {
   if (player) player->release();
@@ -176,6 +183,7 @@ int main(int argc, char** argv) {
   def.view.title = "Twin Day";
   def.view.width = options.width;
   def.view.height = options.height;
+  def.view.devicePixels = true;  // the view in CSS pixels, drawn in the screen's
   def.assetFolders = {"/assets/"};
   def.writableDir = "/twinday/";  // the page keeps this folder in the browser's storage
   def.registerScenes = registerScenes;

@@ -48,6 +48,46 @@ const TwinDayPage = (() => {
   }
   window.addEventListener('resize', fitCanvas);
 
+  // ---- Device pixels ----------------------------------------------------------------
+  // The game draws in the screen's own pixels with its view in CSS pixels: SDL makes the
+  // canvas's backing store its CSS size × pixelRatio() when the game starts and on every
+  // resize (the game's build asks here instead of the browser: web/library_pixels.js).
+  // The ratio is capped so that the backing store holds at most the pixels of the largest
+  // tablet screen (2732 × 2048, 22 MB a buffer; the drawing buffer and the page's
+  // compositor each hold one): a desktop browser on a 4K screen at ratio 2 would
+  // otherwise take 8.3 million pixels. A page larger than that stays at one pixel a point.
+  const MAX_BACKING_PIXELS = 2732 * 2048;
+  function pixelRatio() {
+    const ratio = window.devicePixelRatio || 1;
+    const points = Math.max(1, parseFloat(canvas.style.width) * parseFloat(canvas.style.height) || 1);
+    return Math.min(ratio, Math.max(1, Math.sqrt(MAX_BACKING_PIXELS / points)));
+  }
+  // A window moved to a screen of another ratio (or zoomed) may keep its CSS size and so
+  // send no resize of its own: one is sent, and SDL sizes the backing store again.
+  function followPixelRatio() {
+    matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', () => {
+      window.dispatchEvent(new Event('resize'));
+      followPixelRatio();
+    }, { once: true });
+  }
+  followPixelRatio();
+
+  // ---- The picture set --------------------------------------------------------------
+  // The desktop's rule in screen pixels: where the game's view, scaled to the 1024 × 768
+  // design, gets 1.5 screen pixels or more a design point, the pictures drawn at twice
+  // their size (assets/2x/) are fetched in place of the plain ones that have them; the
+  // game takes that set by the same rule (app/GameSession.cpp) from the canvas's backing
+  // store, whose width SDL rounds down, as here. Chosen once, when the game starts.
+  let sharpPictures = false;
+  function choosePictureSet(size) {
+    const view = viewFor(size);
+    const perPoint = Math.floor(size.width * pixelRatio()) / size.width;
+    sharpPictures = Math.min(view.width / 1024, view.height / 768) * perPoint >= 1.5;
+  }
+  // The file of the set in use, under /assets/ as beside the page, and its size.
+  const fileOf = (file) => (sharpPictures && file.sharp !== undefined ? `2x/${file.name}` : file.name);
+  const bytesOf = (file) => (sharpPictures && file.sharp !== undefined ? file.sharp : file.bytes);
+
   // ---- The progress picture ---------------------------------------------------------
   // Drawn at most once an animation frame: the first scene's files arrive in a burst
   // while the game's code compiles, and a drawing for each held the page's thread.
@@ -160,14 +200,15 @@ const TwinDayPage = (() => {
     return new Uint8Array(await response.arrayBuffer());
   }
 
-  // Fetches a group's files, each handed to `keep` as it arrives; one that fails is
-  // logged and left out (the game shows a placeholder for it).
+  // Fetches a group's files (of the picture set in use), each handed to `keep` with its
+  // name under /assets/ as it arrives; one that fails is logged and left out (the game
+  // shows a placeholder for it).
   async function fetchGroup(group, keep, counted) {
     await Promise.all(group.files.map(async (file) => {
       try {
-        keep(file.name, await fetchBytes(`assets/${file.name}`, counted));
+        keep(fileOf(file), await fetchBytes(`assets/${fileOf(file)}`, counted));
       } catch (e) {
-        console.error(`twinday: cannot fetch ${file.name}: ${e}`);
+        console.error(`twinday: cannot fetch ${fileOf(file)}: ${e}`);
       }
     }));
   }
@@ -181,7 +222,7 @@ const TwinDayPage = (() => {
   // it can ask whether they are here).
   function fetchFirstScene(index) {
     const first = index.groups[0];
-    const sizes = [...first.files, ...(index.code || [])];
+    const sizes = [...first.files.map((f) => ({ bytes: bytesOf(f) })), ...(index.code || [])];
     loading.total = sizes.reduce((sum, f) => sum + f.bytes, 0);
     countBytes(0);
     const held = [];
@@ -242,7 +283,8 @@ const TwinDayPage = (() => {
       console.warn('twinday: this browser keeps no offline copy (no service workers here)');
       return;
     }
-    navigator.serviceWorker.register('sw.js').catch((e) => {
+    // The worker keeps the picture set this page uses.
+    navigator.serviceWorker.register(`sw.js?pictures=${sharpPictures ? '2x' : '1x'}`).catch((e) => {
       console.warn(`twinday: no offline copy: ${e}`);
     });
   }
@@ -305,6 +347,7 @@ const TwinDayPage = (() => {
   async function start() {
     state.canvas = fitCanvas();
     state.view = viewFor(state.canvas);
+    choosePictureSet(state.canvas);
     const args = ['--size', `${state.canvas.width}x${state.canvas.height}`];
     if (scriptName) {
       // Only a file beside the page: the address cannot make the game read anything else.
@@ -345,6 +388,7 @@ const TwinDayPage = (() => {
       },
       preRun: [() => {
         FS.mkdir('/assets');
+        FS.mkdir('/assets/2x');
         FS.mkdir('/twinday');
         FS.mount(IDBFS, {}, '/twinday');
         addRunDependency('twinday-storage');
@@ -393,6 +437,8 @@ const TwinDayPage = (() => {
     trace: () => traceLines.map((l) => JSON.parse(l)),
     ended,
     sceneReady,
+    pixelRatio,
+    sharpPictures: () => sharpPictures,
     wanted,
     release: () => Module._twinday_release(),
     keepStorage: syncStorage,  // the album deleted a file of the game's folder

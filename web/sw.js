@@ -8,12 +8,24 @@
 // deleted. A page is served by one worker from one cache from its start to its end, so
 // its page, scripts, game and pictures always belong to the same build. Anything not in
 // FILES (the automation scripts, say) goes to the network as if there were no worker.
+// FILES has both picture sets; the page registers the worker with the one it uses
+// (sw.js?pictures=2x or 1x), and only that set is kept: a picture of the other one is
+// not the device's and goes to the network too.
 'use strict';
 
 const PREFIX = 'twinday-';
 const CACHE = `${PREFIX}${BUILD}`;
 const AT_ONCE = 8;  // files fetched together while installing
 const base = new URL('./', self.location).pathname;
+const SHARP = new URL(self.location).searchParams.get('pictures') === '2x';
+const has = (name) => Object.prototype.hasOwnProperty.call(FILES, name);
+
+// Is this file of FILES one of the set this worker keeps? In the 2x set a picture drawn
+// at twice its size replaces the plain one.
+function kept(name) {
+  if (name.startsWith('assets/2x/')) return SHARP;
+  return !(SHARP && name.startsWith('assets/') && has(`assets/2x/${name.slice('assets/'.length)}`));
+}
 
 async function sha256(bytes) {
   const hash = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
@@ -38,7 +50,7 @@ async function fetchChecked(name) {
 async function install() {
   await caches.delete(CACHE);  // what an install that failed may have left
   const cache = await caches.open(CACHE);
-  const names = Object.keys(FILES);
+  const names = Object.keys(FILES).filter(kept);
   let next = 0;
   async function fetcher() {
     while (next < names.length) {
@@ -85,5 +97,5 @@ self.addEventListener('fetch', (event) => {
   } catch (e) {
     return;  // not a name of ours
   }
-  if (Object.prototype.hasOwnProperty.call(FILES, name)) event.respondWith(fromCache(name, event.request));
+  if (has(name) && kept(name)) event.respondWith(fromCache(name, event.request));
 });

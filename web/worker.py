@@ -6,7 +6,8 @@ after two lines that describe this build,
     const FILES = {"index.html": "<sha-256>", ...};   every file the game needs, by content
 
 The files are the page and its scripts, the game (twinday.js, twinday.wasm), the asset
-index and every asset it lists, the web app manifest and the icons. The id is a hash of
+index and every asset it lists (of both picture sets: the worker keeps the one its page
+uses), the web app manifest and the icons. The id is a hash of
 all of them and of the worker's code, so any change to any of them makes a new worker,
 which fetches the whole set again into a cache of its own.
 
@@ -33,7 +34,10 @@ def build_files(out):
     with open(os.path.join(out, "assets.json"), encoding="utf-8") as f:
         index = json.load(f)
     names = list(PAGE)
-    names += [f"assets/{file['name']}" for group in index["groups"] for file in group["files"]]
+    for file in (file for group in index["groups"] for file in group["files"]):
+        names.append(f"assets/{file['name']}")
+        if "sharp" in file:
+            names.append(f"assets/2x/{file['name']}")
     icons = os.path.join(out, "icons")
     names += sorted(f"icons/{n}" for n in os.listdir(icons)) if os.path.isdir(icons) else []
     files = {}

@@ -32,7 +32,11 @@ function buildIn(dir) {
   const id = /^const BUILD = "([0-9a-f]+)";$/m.exec(code);
   const files = /^const FILES = (\{.*\});$/m.exec(code);
   assert.ok(id && files, `${dir}/sw.js names its build and files`);
-  return { id: id[1], cache: `twinday-${id[1]}`, files: JSON.parse(files[1]) };
+  const all = JSON.parse(files[1]);
+  // What a page at ratio 1 keeps: the plain pictures (the 2x set is a finer screen's).
+  const kept = Object.fromEntries(Object.entries(all).filter(([name]) => !name.startsWith('assets/2x/')));
+  assert.ok(Object.keys(kept).length < Object.keys(all).length, `${dir}/sw.js names the 2x pictures too`);
+  return { id: id[1], cache: `twinday-${id[1]}`, files: all, kept };
 }
 
 function copyBuild(from, to) {
@@ -123,7 +127,7 @@ async function startOffline(context, page, problems, build, asked) {
   const ms = await menuDrawn(page);
   assert.equal((await page.evaluate(workerState)).controlled, true, 'the page is served by the worker');
   assert.deepEqual(problems, [], 'no errors starting offline');
-  const fromServer = asked.slice(before).filter((name) => name in build.files);
+  const fromServer = asked.slice(before).filter((name) => name in build.kept);
   assert.deepEqual(fromServer, [], 'no game file asked of the server while offline');
   await context.setOffline(false);
   return ms;
@@ -166,7 +170,7 @@ async function offlineAndUpdate(context, base, site, first, later) {
     return s.active === 'activated' && s.caches.includes(first.cache);
   });
   assert.deepEqual((await page.evaluate(workerState)).caches, [first.cache]);
-  assert.deepEqual(await hashes(page, first.cache), first.files, 'the cache holds the build, byte for byte');
+  assert.deepEqual(await hashes(page, first.cache), first.kept, 'the cache holds the build, byte for byte');
   const offlineMs = await startOffline(context, page, problems, first, asked);
 
   // A newer build on the server: the look for a newer worker (the browser makes one at
@@ -175,8 +179,8 @@ async function offlineAndUpdate(context, base, site, first, later) {
   await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
   await until('the new worker to be installed', 60, async () => (await page.evaluate(workerState)).waiting);
   assert.deepEqual((await page.evaluate(workerState)).caches, [first.cache, later.cache].sort());
-  assert.deepEqual(await hashes(page, later.cache), later.files, 'the new cache holds the new build whole');
-  assert.deepEqual(await hashes(page, null, Object.keys(first.files)), first.files,
+  assert.deepEqual(await hashes(page, later.cache), later.kept, 'the new cache holds the new build whole');
+  assert.deepEqual(await hashes(page, null, Object.keys(first.kept)), first.kept,
     'the open page still gets the old build only');
 
   // Its last page closed, the old build goes; a new page has the new build only.
@@ -192,8 +196,8 @@ async function offlineAndUpdate(context, base, site, first, later) {
   await next.page.goto(`${base}/?trace=1`);
   await menuDrawn(next.page);
   assert.deepEqual((await next.page.evaluate(workerState)).caches, [later.cache], 'the old cache is gone');
-  assert.deepEqual(await hashes(next.page, later.cache), later.files, 'the cache holds the new build only');
-  assert.deepEqual(await hashes(next.page, null, Object.keys(later.files)), later.files,
+  assert.deepEqual(await hashes(next.page, later.cache), later.kept, 'the cache holds the new build only');
+  assert.deepEqual(await hashes(next.page, null, Object.keys(later.kept)), later.kept,
     'the page gets the new build only');
   const laterOfflineMs = await startOffline(context, next.page, next.problems, later, asked);
   await next.page.close();
@@ -233,7 +237,7 @@ try {
       console.log(`FAILED ${name}: ${e.stack || e}`);
     }
   }
-  console.log(`build ${first.id}: ${Object.keys(first.files).length} files kept for offline play`);
+  console.log(`build ${first.id}: ${Object.keys(first.kept).length} files kept for offline play`);
 } finally {
   server.close();
   fs.rmSync(work, { recursive: true, force: true });

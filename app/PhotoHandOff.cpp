@@ -38,7 +38,7 @@ std::string keepCopyOfCapture() {
 
 }  // namespace
 
-void handOverCapture(std::function<void(bool kept)> done) {
+void handOverCapture(const std::function<void(bool kept)>& done) {
   auto copy = std::make_shared<std::string>(keepCopyOfCapture());
   awaitHostAnswer("TakeCamera", [copy, done](bool kept) {
     engine::FileUtils& files = engine::FileUtils::getInstance();

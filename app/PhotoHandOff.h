@@ -26,6 +26,6 @@ namespace app {
 // The folder, in the writable directory, that keeps pictures the host has not confirmed.
 inline constexpr const char* kKeptPhotosFolder = "photos";
 
-void handOverCapture(std::function<void(bool kept)> done);
+void handOverCapture(const std::function<void(bool kept)>& done);
 
 }  // namespace app

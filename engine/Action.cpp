@@ -1,6 +1,7 @@
 #include "engine/Action.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Animation.h"
 #include "engine/Log.h"
@@ -81,7 +82,7 @@ void FadeTo::startWithTarget(Node* target) {
   start_ = target->getOpacity();
 }
 void FadeTo::update(float t) {
-  if (target_) target_->setOpacity(static_cast<uint8_t>(start_ + (end_ - start_) * t + 0.5f));
+  if (target_) target_->setOpacity(static_cast<uint8_t>(std::floor(start_ + (end_ - start_) * t + 0.5f)));
 }
 
 RotateBy* RotateBy::create(float duration, float degrees) {

@@ -68,7 +68,8 @@ struct KeySpec {
   float max;
 };
 
-#define TD_FIELD(expr) [](EmitterDef& d) -> float* { return &d.expr; }
+// A member path (gravity.x) cannot stand in parentheses after `d.`.
+#define TD_FIELD(expr) [](EmitterDef& d) -> float* { return &d.expr; }  // NOLINT(bugprone-macro-parentheses)
 
 const KeySpec kKeys[] = {
     {"maxParticles", KeyKind::MaxParticles, nullptr, 0, 0},
@@ -746,7 +747,7 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& transform) 
   }
   const float opacity = static_cast<float>(getOpacity()) / 255.0f;
   auto byte = [](float value) {
-    return static_cast<Uint8>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
+    return static_cast<Uint8>(std::floor(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f));
   };
   auto usable = [](Vec2 v) {
     return std::fabs(v.x) <= kMaxVertexCoordinate && std::fabs(v.y) <= kMaxVertexCoordinate;

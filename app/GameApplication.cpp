@@ -2,7 +2,10 @@
 
 #include <memory>
 
+#include "app/GameLayer.h"
 #include "app/SceneManager.h"
+#include "app/ScreenLayout.h"
+#include "engine/Automation.h"
 #include "engine/Headless.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
@@ -34,11 +37,9 @@ void GameApplication::initGLContextAttrs() {
   setGLContextAttrs(attrs);
 }
 
+// By shape: the 320 x 568 family and every other view as wide take the wide layout.
 void GameApplication::classifyScreen(engine::Size size) {
-  if ((size.width == 320.0f && size.height == 568.0f) || (size.width == 568.0f && size.height == 320.0f))
-    deviceCheck = 5;
-  else if ((size.width == 640.0f && size.height == 1136.0f) || (size.width == 1136.0f && size.height == 640.0f))
-    deviceCheck = 5;
+  if (app::isWideShape(size)) deviceCheck = 5;
 }
 
 bool GameApplication::applicationDidFinishLaunching() {
@@ -56,6 +57,21 @@ bool GameApplication::applicationDidFinishLaunching() {
     }
   }
   classifyScreen(runner.getWinSize());
+  // Scripts' design points land where the scenes place them (per axis, the default, on
+  // the views the scenes were drawn for).
+  const app::ScreenLayout layout = app::screenLayoutFor(runner.getWinSize());
+  if (layout.exact)
+    engine::Automation::setCanvasMapping(nullptr, nullptr);
+  else
+    engine::Automation::setCanvasMapping(
+        [layout](engine::Vec2 p) {
+          const GameLayer* scene = GameLayer::running();
+          return scene ? scene->designToWindow(p) : layout.place(p);
+        },
+        [layout](engine::Vec2 v) {
+          const GameLayer* scene = GameLayer::running();
+          return scene ? scene->windowToDesign(v) : layout.designAt(v);
+        });
   runner.setDisplayStats(false);
   runner.setAnimationInterval(1.0 / 60);
   engine::Scene* placeholder = engine::Scene::create();

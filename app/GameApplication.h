@@ -18,8 +18,8 @@
 #include "engine/Application.h"
 #include "engine/Geometry.h"
 
-// Screen class of the window, set once at launch: 5 for the 320 × 568 family of
-// phone sizes (either orientation, points or pixels), otherwise 0.
+// Screen class of the window, set once at launch: 5 for the wide shapes (the 320 × 568
+// family of phone sizes and every view as wide, app/ScreenLayout.h), otherwise 0.
 extern int deviceCheck;
 
 class GameApplication : public engine::Application {
@@ -31,7 +31,7 @@ class GameApplication : public engine::Application {
   void applicationDidEnterBackground() override;
   void applicationWillEnterForeground() override;
 
-  // Sets deviceCheck for a window size (exact float comparison; first match wins).
+  // Sets deviceCheck to 5 for a wide window shape (either orientation).
   static void classifyScreen(engine::Size windowSize);
 };
 

@@ -34,8 +34,9 @@ bool GameLayer::initCommon() {
 }
 
 void GameLayer::computeScales() {
-  scaleX = winSize.width / 1024;
-  scaleY = winSize.height / 768;
+  layout = app::screenLayoutFor(winSize);
+  scaleX = layout.scaleX;
+  scaleY = layout.scaleY;
   scaleMin = scaleX < scaleY ? scaleX : scaleY;
 }
 
@@ -49,7 +50,39 @@ void GameLayer::TouchEnable(bool enable) {
   if (touchListener) touchListener->setEnabled(enable);
 }
 
-Vec2 GameLayer::GetPosition(Vec2 p) const { return Vec2(p.x * scaleX, p.y * scaleY); }
+Vec2 GameLayer::GetPosition(Vec2 p) const { return layout.place(p); }
+
+void GameLayer::keepAtCorner(Node* node, Vec2 design) {
+  Vec2 at = layout.corner(design);
+  node->setPosition(at);
+  if (layout.exact) return;
+  Size size = node->getContentSize();
+  float w = size.width * node->getScaleX() / scaleMin, h = size.height * node->getScaleY() / scaleMin;
+  cornerItems.push_back({Rect(design.x - w / 2, design.y - h / 2, w, h), at - layout.place(design)});
+}
+
+Vec2 GameLayer::designToWindow(Vec2 p) const {
+  for (const CornerItem& item : cornerItems)
+    if (item.designBox.containsPoint(p)) return layout.place(p) + item.shift;
+  return layout.place(p);
+}
+
+Vec2 GameLayer::windowToDesign(Vec2 q) const {
+  for (const CornerItem& item : cornerItems) {
+    Vec2 from = layout.place(item.designBox.origin) + item.shift;
+    Rect box(from.x, from.y, item.designBox.size.width * scaleX, item.designBox.size.height * scaleY);
+    if (box.containsPoint(q)) return layout.designAt(q - item.shift);
+  }
+  return layout.designAt(q);
+}
+
+const GameLayer* GameLayer::running() {
+  Scene* scene = SceneRunner::getInstance().getRunningScene();
+  if (!scene) return nullptr;
+  for (Node* child : scene->getChildren())
+    if (auto* layer = dynamic_cast<const GameLayer*>(child)) return layer;
+  return nullptr;
+}
 
 Vec2 GameLayer::touchLocation(const std::vector<Touch*>& touches) const {
   Vec2 gl = SceneRunner::getInstance().convertToGL(touches.front()->getLocationInView());
@@ -86,6 +119,8 @@ void GameLayer::addButtonMenu(const std::vector<MenuItemImage*>& buttons, int z)
 void GameLayer::addBackNext(Vec2 backDesign, Vec2 nextDesign, std::vector<MenuItemImage*> extra) {
   backButton = makeButton("BT_Back_2_1-ipad.png", &GameLayer::OnBack, backDesign);
   nextButton = makeButton("BT_Next_1_1-ipad.png", &GameLayer::OnNext, nextDesign);
+  keepAtCorner(backButton, backDesign);
+  keepAtCorner(nextButton, nextDesign);
   std::vector<MenuItemImage*> items = {backButton, nextButton};
   items.insert(items.end(), extra.begin(), extra.end());
   addButtonMenu(items, 0);
@@ -100,8 +135,8 @@ void GameLayer::OnNext(Ref*) {
   if (row && row->next) leave(*row->next);
 }
 
-Sprite* GameLayer::addBackground(const std::string& picture) {
-  Sprite* sprite = Sprite::create(picture);
+Sprite* GameLayer::addBackground(const std::string& picture, const std::string& widePicture) {
+  Sprite* sprite = Sprite::create(layout.exact ? picture : widePicture);
   sprite->setScale(scaleX, scaleY);
   sprite->setPosition(winSize.width / 2, winSize.height / 2);
   addChild(sprite, 0);

@@ -3,10 +3,12 @@
 // Back/Next buttons (their targets are rows of app/Navigation.h), the click, pulses,
 // frame animations.
 //
-// Design canvas: 1024 × 768 points, origin bottom-left. GetPosition() maps a design
-// point to the window per axis (x × scaleX, y × scaleY). scaleX = width / 1024,
-// scaleY = height / 768, scaleMin = the smaller. Pictures are centred on their
-// position. Scale products with constants like 0.9 are computed in double and
+// Design canvas: 1024 × 768 points, origin bottom-left, placed in the view as
+// app/ScreenLayout.h says. GetPosition() maps a design point to the window: on the four
+// views the scenes were drawn for per axis (x × scaleX, y × scaleY with scaleX =
+// width / 1024, scaleY = height / 768), on any other view inside the centred design
+// area at one uniform scale (scaleX = scaleY = scaleMin). scaleMin = the smaller.
+// Pictures are centred on their position. Scale products with constants like 0.9 are computed in double and
 // narrowed to float by the scenes themselves (write `float(scaleMin * 0.9)`).
 //
 // Every field starts as zero, false or null: the factory value-initialises the scene
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "app/Navigation.h"
+#include "app/ScreenLayout.h"
 #include "engine/Action.h"
 #include "engine/Input.h"
 #include "engine/Menu.h"
@@ -31,6 +34,15 @@ class GameLayer : public engine::Layer {
   void TouchEnable(bool enable);
   engine::Vec2 GetPosition(engine::Vec2 designPoint) const;
   engine::Vec2 GetPosition(float x, float y) const { return GetPosition(engine::Vec2(x, y)); }
+  // A corner button's design point in the window: kept at the view's corner.
+  engine::Vec2 GetCornerPosition(engine::Vec2 designPoint) const { return layout.corner(designPoint); }
+
+  // The automation's canvas on this scene: a design point to its window point (on a
+  // corner item, where that item went) and back.
+  engine::Vec2 designToWindow(engine::Vec2 designPoint) const;
+  engine::Vec2 windowToDesign(engine::Vec2 windowPoint) const;
+  // The scene layer of the running scene, if it is one of the game's.
+  static const GameLayer* running();
 
   // Once the scene runs, lets go of the pictures and animations only the caches still
   // hold (the previous scene's), so memory stays that of the scene on screen.
@@ -63,8 +75,12 @@ class GameLayer : public engine::Layer {
   // Whether touchPoint lies in the node's bounding box (hidden or not, edges included).
   bool touched(const engine::Node* node) const;
 
-  // Back and Next image buttons at design points, scaled by scaleMin, in one button
-  // menu at (0, 0), z-order 0. Extra buttons go into the same menu after them.
+  // Moves a node placed at `design` to the view's corner nearest it (its picture's
+  // scale already set), and lets script points on it follow.
+  void keepAtCorner(engine::Node* node, engine::Vec2 design);
+
+  // Back and Next image buttons at design points (kept at the view's top corners),
+  // scaled by scaleMin, in one button menu at (0, 0), z-order 0. Extra buttons go into the same menu after them.
   void addBackNext(engine::Vec2 backDesign, engine::Vec2 nextDesign,
                    std::vector<engine::MenuItemImage*> extra = {});
   // Leave as the scene's row of the navigation table says (nothing without a row).
@@ -84,8 +100,10 @@ class GameLayer : public engine::Layer {
   // buttonMenu: these buttons in one button menu at (0, 0), added to this layer at `z`.
   void addButtonMenu(const std::vector<engine::MenuItemImage*>& buttons, int z);
 
-  // The window-sized background: centred in window points, scaleX by scaleY, z 0.
-  engine::Sprite* addBackground(const std::string& picture);
+  // The background at the window centre, z 0: `picture` (the 4:3 room) scaleX by
+  // scaleY on the views drawn for, elsewhere `widePicture` (the same room drawn out
+  // sideways to 21:9) at scaleMin, cropped by the view.
+  engine::Sprite* addBackground(const std::string& picture, const std::string& widePicture);
   // A sprite at a design point with per-axis scale.
   engine::Sprite* addSprite(const std::string& picture, engine::Vec2 design, float scaleX, float scaleY,
                             int z, bool visible = true);
@@ -109,23 +127,30 @@ class GameLayer : public engine::Layer {
   void addSprites(std::span<const SpriteRow> rows);
 
   // One row of a button table: the scene's field, picture (normal and selected), the
-  // handler, design point; scaled by scaleMin.
+  // handler, design point (a corner button's kept at the view's corner); scaled by
+  // scaleMin.
   template <typename Scene>
   struct ButtonRow {
     engine::MenuItemImage** field;
     const char* picture;
     void (Scene::*handler)(engine::Ref*);
     engine::Vec2 design;
+    bool corner = false;
   };
   // Makes the rows' buttons; returns them in table order (for a button menu).
   template <typename Scene>
   std::vector<engine::MenuItemImage*> makeButtons(std::span<const ButtonRow<Scene>> rows) {
     std::vector<engine::MenuItemImage*> buttons;
-    for (const ButtonRow<Scene>& row : rows) buttons.push_back(*row.field = makeButton(row.picture, row.handler, row.design));
+    for (const ButtonRow<Scene>& row : rows) {
+      *row.field = makeButton(row.picture, row.handler, row.design);
+      if (row.corner) keepAtCorner(*row.field, row.design);
+      buttons.push_back(*row.field);
+    }
     return buttons;
   }
 
   engine::Size winSize;
+  app::ScreenLayout layout;  // from winSize, by computeScales()
   float scaleX = 0.0f;
   float scaleY = 0.0f;
   float scaleMin = 0.0f;
@@ -136,6 +161,11 @@ class GameLayer : public engine::Layer {
   engine::MenuItemImage* nextButton = nullptr;
 
  private:
+  struct CornerItem {
+    engine::Rect designBox;  // where the design drew it
+    engine::Vec2 shift;      // how far it moved, window points
+  };
+  std::vector<CornerItem> cornerItems;
   template <typename T>
   friend T* createGameLayer();
   SceneId sceneId = SceneId::MainMenu;  // set by the factory from T::kScene

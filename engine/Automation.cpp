@@ -208,10 +208,25 @@ bool Automation::wait(double seconds) {
   return step(static_cast<int>(std::llround(seconds / interval)));
 }
 
+namespace {
+std::function<Vec2(Vec2)> canvasToGL, glToCanvas;  // empty: the whole view, per axis
+}  // namespace
+
+void Automation::setCanvasMapping(std::function<Vec2(Vec2)> designToGL, std::function<Vec2(Vec2)> glToDesign) {
+  canvasToGL = std::move(designToGL);
+  glToCanvas = std::move(glToDesign);
+}
+
 Vec2 Automation::designToView(Vec2 design) const {
   Size view = SceneRunner::getInstance().getWinSize();
   float glY = design.y * view.height / 768.0f;
-  return Vec2(design.x * view.width / 1024.0f, view.height - glY);
+  float glX = design.x * view.width / 1024.0f;
+  if (canvasToGL) {
+    Vec2 gl = canvasToGL(design);
+    glX = gl.x;
+    glY = gl.y;
+  }
+  return Vec2(glX, view.height - glY);
 }
 
 bool Automation::touch(int phase, Vec2 design, int id) {
@@ -243,7 +258,8 @@ bool Automation::findPicture(const std::string& picture, int index, Vec2& design
   Node* node = found[index - 1];
   Rect box = node->getParent()->getNodeToWorldTransform().applyToRect(node->getBoundingBox());
   Size view = SceneRunner::getInstance().getWinSize();
-  design = Vec2(box.getMidX() * 1024.0f / view.width, box.getMidY() * 768.0f / view.height);
+  design = glToCanvas ? glToCanvas(Vec2(box.getMidX(), box.getMidY()))
+                      : Vec2(box.getMidX() * 1024.0f / view.width, box.getMidY() * 768.0f / view.height);
   return true;
 }
 

@@ -71,6 +71,10 @@ class Automation {
   bool step(int frames = 1);
   bool wait(double seconds);
   Vec2 designToView(Vec2 design) const;
+  // Where the game puts the script's 1024 × 768 canvas: design point to GL point and
+  // back. Unset (the default, or empty functions), the canvas covers the whole view per
+  // axis. Set by the game at launch.
+  static void setCanvasMapping(std::function<Vec2(Vec2)> designToGL, std::function<Vec2(Vec2)> glToDesign);
   bool touch(int phase, Vec2 design, int id = 0);  // 0 began, 1 moved, 2 ended, 3 cancelled
   bool tap(Vec2 design);
   bool drag(Vec2 from, Vec2 to, double seconds);

@@ -1,5 +1,6 @@
 #include "scenes/Certificate.h"
 
+#include <algorithm>
 #include <ctime>
 #include <string>
 
@@ -22,6 +23,7 @@ namespace {
 
 // The certificate's keepsake pictures: its backdrop, the date ribbon and the date's glyphs.
 constexpr const char* kBackdropPicture = "Certificate_Backdrop-ipad.jpg";
+constexpr const char* kWideBackdropPicture = "Certificate_Backdrop-wide.jpg";  // views of other shapes
 constexpr const char* kRibbonPicture = "Certificate_Ribbon-ipad.png";
 constexpr const char* kDigitsPicture = "Date_Digits-ipad.png";
 // The glyphs of the digits picture, left to right, each in a cell of this size.
@@ -71,13 +73,29 @@ void showWholePicture(Sprite* sprite, Texture* texture) {
   sprite->setContentSize(kept);
 }
 
+// The photo area keeps its rectangle; of the capture it shows the middle at the area's
+// own proportions, so a capture of a wide view is cropped rather than squeezed.
+void showMiddleAtOwnShape(Sprite* sprite) {
+  Size area(sprite->getContentSize().width * sprite->getScaleX(), sprite->getContentSize().height * sprite->getScaleY());
+  Rect whole = sprite->getTextureRect();
+  if (area.width <= 0 || area.height <= 0 || whole.size.width <= 0 || whole.size.height <= 0) return;
+  Size kept = sprite->getContentSize();
+  float aspect = area.width / area.height;
+  Size seen = whole.size;
+  if (seen.width > seen.height * aspect)
+    seen.width = seen.height * aspect;
+  else
+    seen.height = seen.width / aspect;
+  sprite->setTextureRect(Rect(whole.origin.x + (whole.size.width - seen.width) / 2,
+                              whole.origin.y + (whole.size.height - seen.height) / 2, seen.width, seen.height));
+  sprite->setContentSize(kept);
+}
+
 }  // namespace
 
 void Certificate::setNextPhotoMissing(bool missing) { nextPhotoMissing = missing; }
 
-Vec2 Certificate::GetPosition(Vec2 p) const {
-  return Vec2(p.x * (winSize.width / 1024), p.y * (winSize.height / 768));
-}
+Vec2 Certificate::GetPosition(Vec2 p) const { return app::screenLayoutFor(winSize).place(p); }
 
 bool Certificate::init() {
   if (!Layer::init()) return false;
@@ -85,18 +103,27 @@ bool Certificate::init() {
 
   RefPtr<Texture> photo = loadPhoto();
 
-  backgroundSprite = Sprite::create("Pg_8_BG_1_1-ipad.jpg");
+  const app::ScreenLayout shape = app::screenLayoutFor(winSize);
+  backgroundSprite = Sprite::create(shape.exact ? "Pg_8_BG_1_1-ipad.jpg" : "Pg_8_BG_1_1-wide.jpg");
   backgroundSprite->setPosition(winSize.width / 2, winSize.height / 2);
   addChild(backgroundSprite, 0);
-  addBackdrop();
+  addBackdrop(shape);
 
   InterfaceJNI::BannerHide();
 
-  // Exactly window-sized and half see-through. The whole picture is stretched over the
-  // window: cutting a window-sized piece out of it left only its corner on a phone.
+  // Exactly window-sized and half see-through. On the views drawn for, the whole
+  // picture is stretched over the window (cutting a window-sized piece out of it left
+  // only its corner on a phone); elsewhere the wide room's middle, as much of it as the
+  // view shows at one scale.
   Size picture = backgroundSprite->getContentSize();
   if (picture.width <= 0 || picture.height <= 0) picture = winSize;  // no picture: nothing to stretch
-  backgroundSprite->setTextureRect(Rect(0, 0, picture.width, picture.height));
+  Rect shown(0, 0, picture.width, picture.height);
+  if (!shape.exact) {
+    Size seen(std::min(picture.width, winSize.width / shape.scaleMin()),
+              std::min(picture.height, winSize.height / shape.scaleMin()));
+    shown = Rect((picture.width - seen.width) / 2, (picture.height - seen.height) / 2, seen.width, seen.height);
+  }
+  backgroundSprite->setTextureRect(shown);
   backgroundSprite->setContentSize(winSize);
   backgroundSprite->setOpacity(180);
   backgroundSprite->setPosition(winSize.width / 2, winSize.height / 2);
@@ -124,22 +151,26 @@ bool Certificate::init() {
   // The whole capture, stretched into the photo area "ipadLast.png" gave the sprite.
   showingPhoto = static_cast<bool>(photo);
   showWholePicture(photoSprite, photo ? photo.get() : TextureCache::getInstance().addImage(kPhotoPlaceholder));
+  if (!shape.exact && photo) showMiddleAtOwnShape(photoSprite);
 
   addMenuItem();
   addDateRibbon();
 
-  // Intro: from nothing to window size in 1 s, spinning; both start when the scene shows.
+  // Intro: from nothing to the scale it keeps in 1 s, spinning; both start when the
+  // scene shows.
   backgroundSprite->setScale(0.0f, 0.0f);
   backgroundSprite->runAction(RepeatForever::create(RotateBy::create(0.1f, 90)));
-  backgroundSprite->runAction(Spawn::create({ScaleTo::create(1.0f, winSize.width / 1024, winSize.height / 768)}));
+  backgroundSprite->runAction(Spawn::create({ScaleTo::create(1.0f, savedBackgroundScaleX, savedBackgroundScaleY)}));
   scheduleOnce([this](float) { onmnuEmail(); }, 1.0f, "onmnuEmail");
   return true;
 }
 
-void Certificate::addBackdrop() {
-  backdropSprite = Sprite::create(kBackdropPicture);
+void Certificate::addBackdrop(const app::ScreenLayout& shape) {
+  backdropSprite = Sprite::create(shape.exact ? kBackdropPicture : kWideBackdropPicture);
   Size picture = backdropSprite->getContentSize();
-  if (picture.width > 0 && picture.height > 0)
+  if (!shape.exact)
+    backdropSprite->setScale(shape.scaleMin());
+  else if (picture.width > 0 && picture.height > 0)
     backdropSprite->setScale(winSize.width / picture.width, winSize.height / picture.height);
   backdropSprite->setPosition(winSize.width / 2, winSize.height / 2);
   addChild(backdropSprite, -1);
@@ -188,13 +219,15 @@ void Certificate::onmnuEmail() {
 
 void Certificate::addMenuItem() {
   const float y = deviceCheck == 5 ? 75 : 60;
+  // The row runs 55 … 950; on views of other shapes it is centred under the frame.
+  const float dx = layout.exact ? 0.0f : 9.5f;
   const ButtonRow<Certificate> buttons[] = {
-      {&facebookButton, "L_BT_FB-ipad.png", &Certificate::tryPostOnFB, {55, y}},
-      {&saveButton, "L_BT_Camera-ipad.png", &Certificate::onmnuSave, {230, y}},
-      {&emailButton, "L_BT_Email-ipad.png", &Certificate::trySendAnEmailShare, {410, y}},
-      {&homeButton, "L_BT_Home-ipad.png", &Certificate::onmnuPlay, {590, y}},
-      {&moreGamesButton, "L_BT_Free_Game-ipad.png", &Certificate::onmnuMoreGame, {770, y}},
-      {&twitterButton, "L_BT_Twitter-ipad.png", &Certificate::trySendATweet, {950, y}},
+      {&facebookButton, "L_BT_FB-ipad.png", &Certificate::tryPostOnFB, {55 + dx, y}},
+      {&saveButton, "L_BT_Camera-ipad.png", &Certificate::onmnuSave, {230 + dx, y}},
+      {&emailButton, "L_BT_Email-ipad.png", &Certificate::trySendAnEmailShare, {410 + dx, y}},
+      {&homeButton, "L_BT_Home-ipad.png", &Certificate::onmnuPlay, {590 + dx, y}},
+      {&moreGamesButton, "L_BT_Free_Game-ipad.png", &Certificate::onmnuMoreGame, {770 + dx, y}},
+      {&twitterButton, "L_BT_Twitter-ipad.png", &Certificate::trySendATweet, {950 + dx, y}},
   };
   makeButtons<Certificate>(buttons);
   // The menu's order differs from the row's left-to-right order.

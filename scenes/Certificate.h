@@ -55,7 +55,7 @@ class Certificate : public GameLayer {
   void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
 
  private:
-  void addBackdrop();
+  void addBackdrop(const app::ScreenLayout& shape);
   void addDateRibbon();
 
   engine::Sprite* backgroundSprite = nullptr;

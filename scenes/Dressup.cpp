@@ -13,7 +13,7 @@ constexpr Vec2 kDustbinMouth(85, 190);
 
 bool Dressup::init() {
   if (!initCommon()) return false;
-  backgroundSprite = addBackground("Pg_3_Background_1_1-ipad.jpg");
+  backgroundSprite = addBackground("Pg_3_Background_1_1-ipad.jpg", "Pg_3_Background_1_1-wide.jpg");
 
   const SpriteRow room[] = {
       {&dustbinSprite, "Pg_4_Dustbin_1_1-ipad.png", {84, 120}, scaleMin, scaleMin, 0, true},
@@ -64,6 +64,7 @@ void Dressup::LoadAllButton() {
       {&iconButton2, "Menu_Icon_1_2-ipad.png", {960, 130}, scaleMin, scaleMin, 0, true},
   };
   addSprites(buttons);
+  for (const SpriteRow& row : buttons) keepAtCorner(*row.field, row.design);  // the toolbar beside Next
 
   girlOldDiaperSprite->runAction(makePulse(float(scaleMin * 1.1), scaleMin));
   boyOldDiaperSprite->runAction(makePulse(float(scaleMin * 1.1), scaleMin));

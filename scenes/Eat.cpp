@@ -38,7 +38,7 @@ bool Eat::init() {
   boy.eatingPicture = "Blue_Hair_Charter_2_2-ipad.png";
   boy.fullSpoonPicture = "Spoon_2_1-ipad.png";
   boy.emptySpoonPicture = "Spoon_2_2-ipad.png";
-  backgroundSprite = addBackground("Pg_5_BG_1_1-ipad.jpg");
+  backgroundSprite = addBackground("Pg_5_BG_1_1-ipad.jpg", "Pg_5_BG_1_1-wide.jpg");
   addBackNext(Vec2(125, 625), Vec2(855, 625));
 
   // The girl's mess pictures are drawn at twice the size and shown at half scale.

@@ -13,7 +13,7 @@ bool Lose::init() {
   if (!initCommon()) return false;
 
   // The layout, in the order the nodes are made.
-  backgroundSprite = addBackground("Pg_8_BG_1_1-ipad.jpg");  // window centre, scaleX by scaleY
+  backgroundSprite = addBackground("Pg_8_BG_1_1-ipad.jpg", "Pg_8_BG_1_1-wide.jpg");
   const SpriteRow sprites[] = {
       {&sleepingGirlSprite, "Sleeaping_Girls_1_1-ipad.png", {325, 330}, scaleMin, scaleMin, 10},
       {&sleepingBoySprite, "Sleeping_Boy_1_1-ipad.png", {700, 330}, scaleMin, scaleMin, 10},
@@ -23,9 +23,9 @@ bool Lose::init() {
   addSprites(sprites);
 
   const ButtonRow<Lose> buttons[] = {
-      {&backButton, "BT_Back_2_1-ipad.png", &Lose::OnBack, {125, 640}},
-      {&cameraButton, "L_BT_Camera-ipad.png", &Lose::OnNext, {945, 70}},
-      {&homeButton, "L_BT_Home-ipad.png", &Lose::OnHome, {945, 200}},
+      {&backButton, "BT_Back_2_1-ipad.png", &Lose::OnBack, {125, 640}, true},
+      {&cameraButton, "L_BT_Camera-ipad.png", &Lose::OnNext, {945, 70}, true},
+      {&homeButton, "L_BT_Home-ipad.png", &Lose::OnHome, {945, 200}, true},
   };
   // Added last at z 0: above the background and the beds, below the twins.
   addButtonMenu(makeButtons<Lose>(buttons), 0);

@@ -42,8 +42,12 @@ bool MainMenu::init() {
     settings.setBoolForKey(kSoundKey, true);
   }
 
-  // The wide phones get their own splash at its own size; the rest stretch the iPad one.
-  if (deviceCheck == 5) {
+  // The wide phones get their own splash at its own size, the iPads theirs stretched;
+  // views of other shapes the room drawn out sideways, at one scale, cropped.
+  if (!layout.exact) {
+    backgroundSprite = Sprite::create("BG_Splash_1_1-wide.jpg");
+    backgroundSprite->setScale(scaleMin);
+  } else if (deviceCheck == 5) {
     backgroundSprite = Sprite::create("i_BG_Splash_1_1-hd.jpg");
     // Drawn for 1136 x 640 and shown unscaled there; a smaller window of the class
     // (568 x 320) would show only its middle, so it is fitted to the window instead.
@@ -60,8 +64,8 @@ bool MainMenu::init() {
 
   // Buttons, all in one menu above everything.
   const ButtonRow<MainMenu> buttons[] = {
-      {&playButton, "BT_Play_1_1-ipad.png", &MainMenu::OnPlay, byScreen({120, 140}, {105, 120})},
-      {&soundButton, kSoundOnPicture, &MainMenu::OnSound, byScreen({971, 718}, {971, 618})},
+      {&playButton, "BT_Play_1_1-ipad.png", &MainMenu::OnPlay, byScreen({120, 140}, {105, 120}), true},
+      {&soundButton, kSoundOnPicture, &MainMenu::OnSound, byScreen({971, 718}, {971, 618}), true},
       {&promoButtons[0], "i1.png", &MainMenu::promoOne, {750, 630}},
       {&promoButtons[1], "i2.png", &MainMenu::promoTwo, {900, 630}},
       {&promoButtons[2], "i3.png", &MainMenu::promoThree, {750, 140}},

@@ -49,7 +49,7 @@ const Play::Reaction Play::kReactions[10] = {
 
 bool Play::init() {
   if (!initCommon()) return false;
-  backgroundSprite = addBackground("Pg_6_BG_1_1-ipad.jpg");
+  backgroundSprite = addBackground("Pg_6_BG_1_1-ipad.jpg", "Pg_6_BG_1_1-wide.jpg");
 
   // The twins, z 4 above the toys. girlBallSprite is a second girl, hidden until the
   // ball reaction shows her a little up and right.

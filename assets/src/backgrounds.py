@@ -4,10 +4,23 @@ Drawn in design points (1024 x 768, origin bottom left) and mapped onto the
 picture per axis, so a room laid out for the 4:3 canvas lines up with the
 scene's design points on any picture size (the -hd splash is 1136 x 640);
 round things keep their shape by using the smaller of the two scales.
+
+A wide room (wide()) is the same room at one scale, the 4:3 canvas in its middle
+and the walls, floor and their patterns carried on sideways to the picture's
+edges: the game shows it at one scale on views of other shapes and lets the
+view crop it.
 """
 
 import math
 from svg import *
+
+
+def wide(fn, *args, **kw):
+    """fn's room drawn out sideways at one scale over a picture wider than 4:3."""
+    def draw(doc):
+        doc.uniform = True
+        fn(doc, *args, **kw)
+    return draw
 
 
 class Room:
@@ -15,10 +28,19 @@ class Room:
         self.doc = doc
         self.sx = doc.w / 1024.0
         self.sy = doc.h / 768.0
+        self.ox = 0.0
+        if getattr(doc, "uniform", False):
+            self.sx = self.sy
+            self.ox = (doc.w - 1024 * self.sx) / 2
         self.s = min(self.sx, self.sy)
+        # design x of the picture's edges, and the 1024-wide repeats that cover them
+        self.lo = -self.ox / self.sx
+        self.hi = 1024 + self.ox / self.sx
+        reach = int(math.ceil(self.ox / self.sx / 1024))
+        self.repeats = [k * 1024 for k in range(-reach, reach + 1)]
 
     def x(self, v):
-        return v * self.sx
+        return self.ox + v * self.sx
 
     def y(self, v):
         return self.doc.h - v * self.sy
@@ -81,16 +103,22 @@ def splash(doc):
                                                     f(r.y(360))), stroke=col, sw=24 * s, opacity=0.8))
     for x, y, sc in ((120, 700, 1.0), (430, 720, 0.8), (560, 560, 0.9), (980, 480, 0.7)):
         doc.add(cloud(r.x(x), r.y(y), sc * s))
-    for i in range(24):
-        x = (i * 173) % 1000 + 12
-        y = 300 + (i * 97) % 440
-        doc.add(soft_star(doc, r.x(x), r.y(y), (5 + (i % 3) * 2) * s, fill="#fff0a8", sw=1.5))
+    for dx in r.repeats:
+        for x, y, sc in ((120, 700, 1.0), (430, 720, 0.8), (560, 560, 0.9), (980, 480, 0.7)):
+            if dx:
+                doc.add(cloud(r.x(x + dx), r.y(y), sc * s))
+    for dx in r.repeats:
+        for i in range(24):
+            x = (i * 173) % 1000 + 12 + dx
+            y = 300 + (i * 97) % 440
+            doc.add(soft_star(doc, r.x(x), r.y(y), (5 + (i % 3) * 2) * s, fill="#fff0a8", sw=1.5))
     # In the wide (-hd) picture the sound button sits in the top right corner, right
     # where the bunting would run on behind it: there the string ends on a pin short of
     # the button, its flags spaced as in the 4:3 room.
-    wide = doc.w * 3 > doc.h * 4
-    end = 915 if wide else 1044
-    doc.add(*bunting(r, 760, (PINK_DEEP, BLUE_DEEP, LEMON_DEEP, MINT_DEEP, LILAC_DEEP), x1=end, n=14 if wide else 16))
+    wide = doc.w * 3 > doc.h * 4 and not getattr(doc, "uniform", False)
+    end = 915 if wide else r.hi + 20
+    n = 14 if wide else int(round(16 * (end - r.lo + 20) / 1064))
+    doc.add(*bunting(r, 760, (PINK_DEEP, BLUE_DEEP, LEMON_DEEP, MINT_DEEP, LILAC_DEEP), x0=r.lo - 20, x1=end, n=n))
     if wide:
         doc.add(circle(r.x(end), r.y(760), 7 * s, WOOD, sw=2.5), circle(r.x(end) - 2 * s, r.y(760) - 2 * s, 2.2 * s,
                                                                        WHITE, stroke="none", sw=0, opacity=0.8))
@@ -111,23 +139,24 @@ def bathroom(doc):
     doc.add(rect(0, 0, doc.w, doc.h, doc.lin([(0, "#e9f8ff"), (1, "#d4f0f7")]), sw=0))
     tile = 64
     for ty in range(160, 768, tile):
-        for tx in range(0, 1024, tile):
+        for tx in range(int(r.repeats[0]), int(r.repeats[-1]) + 1024, tile):
             doc.add(rect(r.x(tx + 3), r.y(ty + tile - 3), (tile - 6) * r.sx, (tile - 6) * r.sy,
                          "#f2fbff" if (tx // tile + ty // tile) % 2 else "#e0f4fb", rx=10 * s, sw=0))
     doc.add(r.band(150, 176, "#ffd3e6", sw=3))
-    for tx in range(0, 1024, 48):
+    for tx in range(int(r.repeats[0]), int(r.repeats[-1]) + 1024, 48):
         doc.add(circle(r.x(tx + 24), r.y(163), 6 * s, WHITE, sw=0, opacity=0.8))
     # floor: soft checks
     doc.add(r.band(0, 150, "#fff1e0"))
     for ty in range(0, 150, 50):
-        for tx in range(0, 1024, 50):
+        for tx in range(int(r.repeats[0]) // 50 * 50, int(r.repeats[-1]) + 1024, 50):
             if (tx // 50 + ty // 50) % 2 == 0:
                 doc.add(rect(r.x(tx), r.y(ty + 50), 50 * r.sx, 50 * r.sy, "#ffe0cc", sw=0))
     doc.add(path("M-10 %s L%s %s" % (f(r.y(150)), f(doc.w + 10), f(r.y(150))), stroke=OUT_SOFT, sw=3))
     # round window with sky and bubbles floating past
     sky = doc.lin([(0, "#bfe6ff"), (1, "#eaf7ff")])
     doc.add(*window(r, 512, 620, 190, 150, sky, [cloud(r.x(480), r.y(640), 0.6 * s)], curtain=MINT))
-    for x, y, rr in ((330, 700, 14), (680, 560, 10), (720, 700, 16), (300, 560, 9), (600, 720, 8)):
+    for x, y, rr in ((330, 700, 14), (680, 560, 10), (720, 700, 16), (300, 560, 9), (600, 720, 8)) + tuple(
+            (x + dx, y, rr) for dx in r.repeats if dx for x, y, rr in ((120, 640, 12), (250, 480, 9), (900, 600, 14))):
         doc.add(circle(r.x(x), r.y(y), rr * s, "#ffffff", stroke="#9fd0ee", sw=2.5, opacity=0.8),
                 circle(r.x(x) - rr * 0.35 * s, r.y(y) - rr * 0.35 * s, rr * 0.25 * s, WHITE, sw=0))
     # No shower holder or towel rail on the wall: the dress-up scene shows this room too,
@@ -141,7 +170,7 @@ def kitchen(doc):
     doc.add(rect(0, 0, doc.w, doc.h, doc.lin([(0, "#fffbe6"), (1, "#fff3d6")]), sw=0))
     # gingham lower wall
     doc.add(r.band(120, 330, "#fff6d8"))
-    for x in range(0, 1024, 32):
+    for x in range(int(r.repeats[0]), int(r.repeats[-1]) + 1024, 32):
         doc.add(rect(r.x(x), r.y(330), 16 * r.sx, 210 * r.sy, LEMON, sw=0, opacity=0.45))
     for y in range(120, 330, 32):
         doc.add(rect(0, r.y(y + 16), doc.w, 16 * r.sy, LEMON, sw=0, opacity=0.45))
@@ -150,14 +179,14 @@ def kitchen(doc):
     sun = circle(r.x(560), r.y(640), 26 * s, LEMON_DEEP, sw=3)
     doc.add(*window(r, 512, 600, 230, 170, sky, [sun, cloud(r.x(470), r.y(570), 0.6 * s)], curtain=PINK))
     # shelves with jars and a little plant
-    for x0 in (250, 700):
+    for x0 in (250, 700) + tuple(x + dx for dx in r.repeats if dx for x in (250, 700)):
         doc.add(rect(r.x(x0), r.y(470), 120 * r.sx, 14 * s, WOOD, rx=6 * s, sw=3))
         for i, col in enumerate((PINK, MINT, BLUE)):
             jx = r.x(x0 + 22 + i * 38)
             doc.add(rect(jx - 14 * s, r.y(470) - 44 * s, 28 * s, 44 * s, col, rx=8 * s, sw=3),
                     rect(jx - 16 * s, r.y(470) - 52 * s, 32 * s, 10 * s, WHITE, rx=4 * s, sw=2.5))
     doc.add(r.band(0, 120, doc.lin([(0, "#f7d2a8"), (1, "#e8b988")])))
-    for x in range(0, 1024, 128):
+    for x in range(int(r.repeats[0]), int(r.repeats[-1]) + 1024, 128):
         doc.add(path("M%s %s L%s %s" % (f(r.x(x)), f(r.y(120)), f(r.x(x - 40)), f(r.y(0))), stroke="#d9a273", sw=3))
     doc.add(path("M-10 %s L%s %s" % (f(r.y(120)), f(doc.w + 10), f(r.y(120))), stroke=OUT_SOFT, sw=3))
 
@@ -166,14 +195,15 @@ def playroom(doc):
     r = Room(doc)
     s = r.s
     doc.add(rect(0, 0, doc.w, doc.h, doc.lin([(0, "#f1e9ff"), (1, "#fbe9f6")]), sw=0))
-    for i in range(30):
-        x = (i * 151) % 1000 + 12
+    for i, dx in ((i, dx) for dx in r.repeats for i in range(30)):
+        x = (i * 151) % 1000 + 12 + dx
         y = 360 + (i * 89) % 380
         if i % 3 == 0:
             doc.add(cloud(r.x(x), r.y(y), 0.35 * s, fill="#ffffff", stroke="#e3d8fa"))
         else:
             doc.add(soft_star(doc, r.x(x), r.y(y), (6 + (i % 3) * 2) * s, fill="#fff3b8", sw=1.5))
-    doc.add(*bunting(r, 740, (PINK_DEEP, LEMON_DEEP, MINT_DEEP, BLUE_DEEP), n=12))
+    doc.add(*bunting(r, 740, (PINK_DEEP, LEMON_DEEP, MINT_DEEP, BLUE_DEEP), x0=r.lo - 20, x1=r.hi + 20,
+                     n=int(round(12 * (r.hi - r.lo + 40) / 1064))))
     sky = doc.lin([(0, "#bfe6ff"), (1, "#f0fbff")])
     doc.add(*window(r, 512, 560, 200, 150, sky, [circle(r.x(540), r.y(590), 24 * s, LEMON_DEEP, sw=3),
                                                 cloud(r.x(480), r.y(530), 0.5 * s)], curtain=LILAC))
@@ -191,8 +221,8 @@ def night_room(doc, photo=False):
     s = r.s
     top, bottom = ("#8a7fd6", "#c7b5f0") if not photo else ("#b7a8f0", "#f4cfe6")
     doc.add(rect(0, 0, doc.w, doc.h, doc.lin([(0, top), (1, bottom)]), sw=0))
-    for i in range(36):
-        x = (i * 157) % 1000 + 12
+    for i, dx in ((i, dx) for dx in r.repeats for i in range(36)):
+        x = (i * 157) % 1000 + 12 + dx
         y = 200 + (i * 83) % 550
         doc.add(soft_star(doc, r.x(x), r.y(y), (5 + (i % 4) * 2) * s, fill="#fff6c8", sw=1.2))
     sky = doc.lin([(0, "#3d3a7a"), (1, "#6b62b8")])
@@ -200,7 +230,8 @@ def night_room(doc, photo=False):
     stars = [soft_star(doc, r.x(x), r.y(y), 7 * s, sw=1.5) for x, y in ((420, 600), (540, 660), (560, 580))]
     if photo:
         doc.add(*window(r, 512, 560, 200, 160, sky, [moon_] + stars, curtain=PINK))
-        doc.add(*bunting(r, 748, ("#fff3b8", WHITE, "#ffd0e4"), n=14, drop=20))
+        doc.add(*bunting(r, 748, ("#fff3b8", WHITE, "#ffd0e4"), x0=r.lo - 20, x1=r.hi + 20,
+                         n=int(round(14 * (r.hi - r.lo + 40) / 1064)), drop=20))
     else:
         doc.add(*window(r, 440, 570, 190, 160, sky, [moon_] + stars, curtain=LILAC))
         doc.add(rect(r.x(612), r.y(553), 126 * r.sx, 14 * s, WOOD, rx=6 * s, sw=3),
@@ -218,8 +249,8 @@ def certificate_backdrop(doc):
     doc.add(rect(0, 0, doc.w, doc.h, doc.lin([(0, "#fde9f3"), (0.55, "#f1e6fb"), (1, "#e4e9fb")]), sw=0),
             ellipse(doc.w / 2, doc.h / 2, doc.w * 0.55, doc.h * 0.5,
                     doc.rad([(0, WHITE, 0.85), (1, WHITE, 0)], cx=0.5, cy=0.5, r=0.5), sw=0))
-    for i in range(26):
-        x = (i * 211) % 980 + 22
+    for i, dx in ((i, dx) for dx in range(0, int(doc.w), 1024) for i in range(26)):
+        x = (i * 211) % 980 + 22 + dx
         y = (i * 137) % 720 + 24
         if i % 3 == 0:
             doc.add(heart(x, y, 8 + (i % 4) * 2, "#ffd0e4", stroke="#f3b3cf", sw=1.5, opacity=0.8))

@@ -62,6 +62,7 @@ BLEED = {
 # main menu; the sound button and the promo buttons are drawn a little inside their
 # pictures, which overlap on the shelf at 1024 x 768
 add("BG_Splash_1_1-ipad.jpg", bg.splash)
+add("BG_Splash_1_1-wide.jpg", bg.wide(bg.splash))
 add("i_BG_Splash_1_1-hd.jpg", bg.splash)
 add("Tittle_1_1-ipad.png", ui.title)
 add("BT_Play_1_1-ipad.png", fit(ui.play_button, 0.96))
@@ -84,6 +85,7 @@ add("Arrow_1_2-ipad.png", fit(lambda d: ui.hint_arrow(d, 2), 0.86))
 
 # bath
 add("Pg_3_Background_1_1-ipad.jpg", bg.bathroom)
+add("Pg_3_Background_1_1-wide.jpg", bg.wide(bg.bathroom))
 add("Pg_3_Charter_1_1-ipad.png", props.bath_shelf)
 add("Pg_3_Charter_Boy_2_1-ipad.png", lambda d: twins.bath_twin(d, G, 0))
 add("Pg_3_Charter_Boy_3_1-ipad.png", lambda d: twins.bath_twin(d, G, 1))
@@ -141,6 +143,7 @@ add("particle_star.png", ui.star_texture)
 
 # feeding: girl (145,360), boy (855,370)
 add("Pg_5_BG_1_1-ipad.jpg", bg.kitchen)
+add("Pg_5_BG_1_1-wide.jpg", bg.wide(bg.kitchen))
 add("Pink_Hair_Charter_1_1-ipad.png", lambda d: twins.eat_twin(d, G, 0))
 add("Pink_Hair_Charter_1_2-ipad.png", lambda d: twins.eat_twin(d, G, 1))
 add("Pink_Hair_Charter_1_3-ipad.png", lambda d: twins.eat_mess(d, G, False, 2.0))   # shown at half scale
@@ -173,6 +176,7 @@ add("Spoon_2_2-ipad.png", lambda d: props.spoon(d, B, False))
 # toy play; the toys that ran past their pictures' edges are pulled back in
 TOY_FIT = {2: dict(dy=-8), 4: dict(dx=-4), 5: dict(dy=-7), 7: dict(s=0.74), 8: dict(dx=-9), 10: dict(dy=-4)}
 add("Pg_6_BG_1_1-ipad.jpg", bg.playroom)
+add("Pg_6_BG_1_1-wide.jpg", bg.wide(bg.playroom))
 for k in range(1, 11):
     add("Toys_1_%d-ipad.png" % k, fit(lambda d, k=k: toys.toy_picture(d, k), **TOY_FIT.get(k, {})))
 
@@ -192,7 +196,9 @@ for run, n, anim in BOY_RUNS:
 
 # bedtime, photo and certificate
 add("Pg_7_BG_1_1-ipad.jpg", bg.night_room)
+add("Pg_7_BG_1_1-wide.jpg", bg.wide(bg.night_room))
 add("Pg_8_BG_1_1-ipad.jpg", lambda d: bg.night_room(d, photo=True))
+add("Pg_8_BG_1_1-wide.jpg", bg.wide(bg.night_room, photo=True))
 add("Reading_Book_1_1-ipad7.png", lambda d: props.reading_book(d, 0))
 add("Reading_Book_1_2-ipad7.png", lambda d: props.reading_book(d, 1))
 for k in range(1, 5):
@@ -208,6 +214,7 @@ add("L_BT_Free_Game-ipad.png", lambda d: ui.share_button(d, "games"))
 add("L_BT_Twitter-ipad.png", lambda d: ui.share_button(d, "bird"))
 add("F_2_BG_Last_Screen-ipad.png", ui.certificate_frame)
 add("Certificate_Backdrop-ipad.jpg", bg.certificate_backdrop)
+add("Certificate_Backdrop-wide.jpg", bg.certificate_backdrop)
 add("Certificate_Ribbon-ipad.png", ui.date_ribbon)
 add("Date_Digits-ipad.png", ui.date_digits)
 add("ipadLast.png", ui.photo_placeholder)

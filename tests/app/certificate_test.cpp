@@ -13,6 +13,7 @@
 #include "app/SceneManager.h"
 #include "engine/Png.h"
 #include "GameFixture.h"
+#include "app/ScreenLayout.h"
 #include "scenes/Certificate.h"
 
 namespace {
@@ -74,8 +75,10 @@ TEST_P(CertificateAtSize, LaysOutFramePhotoAndButtonsOnTheBackground) {
   const auto [width, height] = GetParam();
   launch(width, height);
   const bool widePhone = deviceCheck == 5;
-  EXPECT_EQ(widePhone, width == 1136 && height == 640);
-  const float scaleX = width / 1024.0f, scaleY = height / 768.0f, scaleMin = std::min(scaleX, scaleY);
+  EXPECT_EQ(widePhone, app::isWideShape(engine::Size(width, height)));
+  // Per axis on the views drawn for, at one scale in the centred design area elsewhere.
+  const app::ScreenLayout shape = app::screenLayoutFor(engine::Size(width, height));
+  const float scaleX = shape.scaleX, scaleY = shape.scaleY, scaleMin = std::min(scaleX, scaleY);
   writePhoto();
   engine::RefPtr<Certificate> certificate(Certificate::create());  // looked at before it runs
   ASSERT_TRUE(certificate);
@@ -83,17 +86,20 @@ TEST_P(CertificateAtSize, LaysOutFramePhotoAndButtonsOnTheBackground) {
   ASSERT_EQ(certificate->getChildrenCount(), 2u);
   auto* backdrop = dynamic_cast<engine::Sprite*>(certificate->getChildren().front());
   ASSERT_NE(backdrop, nullptr);
-  EXPECT_EQ(backdrop->getPictureName(), "Certificate_Backdrop-ipad.jpg");
+  EXPECT_EQ(backdrop->getPictureName(), shape.exact ? "Certificate_Backdrop-ipad.jpg" : "Certificate_Backdrop-wide.jpg");
   EXPECT_EQ(backdrop->getLocalZOrder(), -1);
   EXPECT_EQ(backdrop->getPosition(), Vec2(width / 2.0f, height / 2.0f));
   EXPECT_FLOAT_EQ(backdrop->getScaleX(), scaleX);  // covers the window under the see-through background
   EXPECT_FLOAT_EQ(backdrop->getScaleY(), scaleY);
   auto* bg = dynamic_cast<engine::Sprite*>(certificate->getChildren().back());
   ASSERT_NE(bg, nullptr);
-  EXPECT_EQ(bg->getPictureName(), "Pg_8_BG_1_1-ipad.jpg");
+  EXPECT_EQ(bg->getPictureName(), shape.exact ? "Pg_8_BG_1_1-ipad.jpg" : "Pg_8_BG_1_1-wide.jpg");
   EXPECT_EQ(bg->getPosition(), Vec2(width / 2.0f, height / 2.0f));
   EXPECT_EQ(bg->getContentSize(), engine::Size(width, height));  // exactly window-sized
-  EXPECT_EQ(bg->getTextureRect(), engine::Rect(0, 0, 1024, 768));  // showing the whole picture
+  // the whole picture, or the wide room's middle as much as the window shows at one scale
+  const float seen = width / scaleMin;
+  EXPECT_EQ(bg->getTextureRect(),
+            shape.exact ? engine::Rect(0, 0, 1024, 768) : engine::Rect((1792 - seen) / 2, 0, seen, 768));
   EXPECT_EQ(bg->getOpacity(), 180);
   EXPECT_EQ(bg->getScaleX(), 0.0f);  // the intro grows it from nothing
   EXPECT_EQ(bg->getScaleY(), 0.0f);
@@ -102,7 +108,7 @@ TEST_P(CertificateAtSize, LaysOutFramePhotoAndButtonsOnTheBackground) {
   // Frame, then photo (drawn above it), then the button menu at z 10.
   const std::vector<Node*>& parts = bg->getChildren();
   ASSERT_EQ(parts.size(), 4u);
-  Vec2 centre(512 * (width / 1024.0f), (widePhone ? 415 : 384) * (height / 768.0f));
+  Vec2 centre = shape.place(Vec2(512, widePhone ? 415 : 384));
   Node* frame = parts[0];
   EXPECT_EQ(frame->getPictureName(), "F_2_BG_Last_Screen-ipad.png");
   EXPECT_EQ(frame->getPosition(), centre);
@@ -132,8 +138,10 @@ TEST_P(CertificateAtSize, LaysOutFramePhotoAndButtonsOnTheBackground) {
     SCOPED_TRACE(order[i].picture);
     Node* button = menu->getChildren()[i];
     EXPECT_EQ(button->getPictureName(), order[i].picture);
-    EXPECT_FLOAT_EQ(button->getPositionX(), order[i].designX * (width / 1024.0f));
-    EXPECT_FLOAT_EQ(button->getPositionY(), (widePhone ? 75 : 60) * (height / 768.0f));
+    // centred under the frame where the layout is not the one drawn for
+    Vec2 at = shape.place(Vec2(order[i].designX + (shape.exact ? 0 : 9.5f), widePhone ? 75 : 60));
+    EXPECT_FLOAT_EQ(button->getPositionX(), at.x);
+    EXPECT_FLOAT_EQ(button->getPositionY(), at.y);
     EXPECT_EQ(button->getScale(), scaleMin);
   }
 
@@ -145,7 +153,7 @@ TEST_P(CertificateAtSize, LaysOutFramePhotoAndButtonsOnTheBackground) {
   EXPECT_EQ(certificate->getDateShown(), app::localDateDigits(std::time(nullptr)));
   EXPECT_EQ(ribbon->getChildrenCount(), certificate->getDateShown().size());
   for (Node* glyph : ribbon->getChildren()) EXPECT_EQ(glyph->getPictureName(), "Date_Digits-ipad.png");
-  EXPECT_EQ(certificate->GetPosition(512, 384), Vec2(512 * scaleX, 384 * scaleY));
+  EXPECT_EQ(certificate->GetPosition(512, 384), shape.place(Vec2(512, 384)));
 }
 
 TEST_F(CertificateTest, BuildingItHidesTheBanner) {
@@ -164,9 +172,9 @@ TEST_P(CertificateAtSize, TheIntroGrowsAndSpinsForOneSecondThenStopsUnrotated) {
   writePhoto();
   enter(0.5);
   Node* bg = background();
-  // Half way: half grown towards window / design size, turned 90° every 0.1 s.
-  EXPECT_NEAR(bg->getScaleX(), 0.5f * width / 1024, 1e-3);
-  EXPECT_NEAR(bg->getScaleY(), 0.5f * height / 768, 1e-3);
+  // Half way: half grown towards the scale it keeps (its own, 1), turned 90° every 0.1 s.
+  EXPECT_NEAR(bg->getScaleX(), 0.5f, 1e-3);
+  EXPECT_NEAR(bg->getScaleY(), 0.5f, 1e-3);
   EXPECT_NEAR(bg->getRotation(), 450, 1e-2);
   EXPECT_EQ(bg->getNumberOfRunningActions(), 2u);
   Rect homeMidway = worldBox(childShowing(bg->getChildren()[2], "L_BT_Home-ipad.png"));
@@ -177,9 +185,9 @@ TEST_P(CertificateAtSize, TheIntroGrowsAndSpinsForOneSecondThenStopsUnrotated) {
   EXPECT_EQ(bg->getScaleY(), 1.0f);
   EXPECT_EQ(worldBox(bg), Rect(0, 0, width, height));
   Rect home = worldBox(childShowing(bg->getChildren()[2], "L_BT_Home-ipad.png"));
-  // The buttons grow and turn with it: half way (a quarter turn, at half the intro's
-  // target scale per axis) the box covered this share of its final area.
-  const double shareMidway = 0.25 * (width / 1024.0) * (height / 768.0);
+  // The buttons grow and turn with it: half way (a quarter turn, at half the scale
+  // they keep) the box covered a quarter of its final area.
+  const double shareMidway = 0.25;
   EXPECT_NEAR(homeMidway.size.width * homeMidway.size.height, home.size.width * home.size.height * shareMidway,
               home.size.width * home.size.height * 0.01);
   play("wait 1");
@@ -396,7 +404,14 @@ TEST_P(CertificateAtSize, TheWholePhotoIsStretchedIntoTheFrame) {
   };
   const float dx = area.size.width * 0.04f, dy = area.size.height * 0.04f;
   EXPECT_EQ(colourAt(area.getMidX(), area.getMidY()), (std::array<int, 3>{128, 128, 128}));
-  EXPECT_EQ(colourAt(area.getMaxX() - dx, area.getMidY()), (std::array<int, 3>{255, 0, 255}));
+  // A capture of a view of another shape shows its middle at the area's own proportions
+  // (a wide one loses its sides, the strip among them), never squeezed.
+  const app::ScreenLayout shape = app::screenLayoutFor(engine::Size(width, height));
+  const Rect shown = dynamic_cast<engine::Sprite*>(photo())->getTextureRect();
+  if (!shape.exact)
+    EXPECT_NEAR(shown.size.width / shown.size.height, area.size.width / area.size.height, 0.01);
+  if (shape.exact || shown.getMaxX() > width * 0.95f)
+    EXPECT_EQ(colourAt(area.getMaxX() - dx, area.getMidY()), (std::array<int, 3>{255, 0, 255}));
   EXPECT_EQ(colourAt(area.getMidX(), area.getMinY() + dy), (std::array<int, 3>{0, 255, 255}));
   EXPECT_EQ(colourAt(area.getMinX() + dx, area.getMaxY() - dy), (std::array<int, 3>{128, 128, 128}));
 }
@@ -410,11 +425,13 @@ TEST_P(CertificateAtSize, ATouchLogsItsWorldPointAndNothingElse) {
   enter();
   clearTrace();
   play("tap 300 400");
-  // The layer sits at the origin unscaled: the world point is the GL point of the touch.
+  // The layer sits at the origin unscaled: the world point is the GL point of the touch,
+  // where the scene places design point (300, 400).
   auto touches = events("touch");
   ASSERT_FALSE(touches.empty());
-  EXPECT_NEAR(float(touches[0]["x"]), 300 * (width / 1024.0f), 1e-3);
-  EXPECT_NEAR(float(touches[0]["y"]), 400 * (height / 768.0f), 1e-3);
+  const Vec2 at = app::screenLayoutFor(engine::Size(width, height)).place(Vec2(300, 400));
+  EXPECT_NEAR(float(touches[0]["x"]), at.x, 1e-3);
+  EXPECT_NEAR(float(touches[0]["y"]), at.y, 1e-3);
   char expected[64];
   std::snprintf(expected, sizeof expected, "%f,%f", float(touches[0]["x"]), float(touches[0]["y"]));
   EXPECT_EQ(logLines(), std::vector<std::string>{expected});
@@ -425,7 +442,8 @@ TEST_P(CertificateAtSize, ATouchLogsItsWorldPointAndNothingElse) {
 
 INSTANTIATE_TEST_SUITE_P(CertificateSizes, CertificateAtSize,
                          ::testing::Values(std::make_pair(1024, 768), std::make_pair(1136, 640),
-                                           std::make_pair(2048, 1536), std::make_pair(960, 640)),
+                                           std::make_pair(2048, 1536), std::make_pair(960, 640),
+                                           std::make_pair(844, 390)),
                          sizeName);
 
 }  // namespace

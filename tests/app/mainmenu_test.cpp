@@ -224,8 +224,11 @@ TEST_F(MainMenuTest, LayoutColumns) {
       {568, 320, "i_BG_Splash_1_1-hd.jpg", 0.5, 0.5, {120, 140}, {971, 718}, {435, 170}, {720, 213}, {920, 218}},
       {1024, 768, "BG_Splash_1_1-ipad.jpg", 1, 1, {105, 120}, {971, 618}, {370, 170}, {690, 213}, {880, 218}},
       {2048, 1536, "BG_Splash_1_1-ipad.jpg", 2, 2, {105, 120}, {971, 618}, {370, 170}, {690, 213}, {880, 218}},
-      {960, 640, "BG_Splash_1_1-ipad.jpg", 960.0f / 1024, 640.0f / 768, {105, 120}, {971, 618}, {370, 170},
+      // another shape: the room drawn out sideways at one scale, cropped by the window
+      {960, 640, "BG_Splash_1_1-wide.jpg", 640.0f / 768, 640.0f / 768, {105, 120}, {971, 618}, {370, 170},
        {690, 213}, {880, 218}},
+      {844, 390, "BG_Splash_1_1-wide.jpg", 390.0f / 768, 390.0f / 768, {120, 140}, {971, 718}, {435, 170},
+       {720, 213}, {920, 218}},
   };
   for (const ColumnCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
@@ -236,8 +239,9 @@ TEST_F(MainMenuTest, LayoutColumns) {
     EXPECT_FLOAT_EQ(background["scaleY"], c.backgroundScaleY);
     EXPECT_EQ(at(background), engine::Vec2(c.width / 2.0f, c.height / 2.0f));
     EXPECT_EQ(background["z"], 0);
-    EXPECT_EQ(at(button("BT_Play_1_1-ipad.png")), menu->GetPosition(c.play));
-    EXPECT_EQ(at(button(kOn)), menu->GetPosition(c.sound));
+    // the two corner buttons stay at the window's corners
+    EXPECT_EQ(at(button("BT_Play_1_1-ipad.png")), menu->GetCornerPosition(c.play));
+    EXPECT_EQ(at(button(kOn)), menu->GetCornerPosition(c.sound));
     EXPECT_EQ(at(only("S_Baby_3_1-ipad.png")), menu->GetPosition(c.babyThree));
     EXPECT_EQ(at(only("S_Baby_1_1-ipad.png")), menu->GetPosition(c.babyOne));
     EXPECT_EQ(at(only("S_Baby_2_1-ipad.png")), menu->GetPosition(c.babyTwo));

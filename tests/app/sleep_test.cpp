@@ -109,11 +109,11 @@ TEST_F(SleepScene, TouchesOutOfOrderDoNothing) {
 
 // ── the arrow, the animations and the Next pulse ─────────────────────────────────
 
-// A tall window (scaleY 4/3, scaleX = scaleMin = 1) tells scaleY from scaleMin apart.
+// A tall window: the offset and the bob follow the scene's vertical scale.
 TEST_F(SleepScene, ArrowAndPulseFollowTheirScaleFactors) {
   Sleep* bedroom = enter(1024, 1024);
   ASSERT_NE(bedroom, nullptr);
-  const float scaleY = 1024.0f / 768;
+  const float scaleY = bedroom->GetPosition(0, 1).y - bedroom->GetPosition(0, 0).y;
   engine::Sprite* arrow = bedroom->getArrowSprite();
   // Over one 1.4 s cycle the arrow keeps its x and bobs 20 × scaleY, from 70 × scaleY
   // above the box it points at, flipping its two frames.

@@ -51,5 +51,4 @@ engine::Vec2 ScreenLayout::corner(engine::Vec2 p) const {
   return engine::Vec2(x, y);
 }
 
-
 }  // namespace app

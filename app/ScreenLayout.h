@@ -22,11 +22,11 @@ inline constexpr float kWideAspect = 1.55f;
 
 struct ScreenLayout {
   engine::Size view;
-  bool exact = true;       // one of the four views the layout was drawn for
-  bool wide = false;       // the wide phone layout
-  float scaleX = 1.0f;     // design point to view point, per axis (equal unless exact)
+  bool exact = true;    // one of the four views the layout was drawn for
+  bool wide = false;    // the wide phone layout
+  float scaleX = 1.0f;  // design point to view point, per axis (equal unless exact)
   float scaleY = 1.0f;
-  engine::Vec2 origin;     // where design (0, 0) lands
+  engine::Vec2 origin;  // where design (0, 0) lands
 
   float scaleMin() const { return scaleX < scaleY ? scaleX : scaleY; }
   // A design point inside the centred design area.

@@ -76,7 +76,8 @@ void showWholePicture(Sprite* sprite, Texture* texture) {
 // The photo area keeps its rectangle; of the capture it shows the middle at the area's
 // own proportions, so a capture of a wide view is cropped rather than squeezed.
 void showMiddleAtOwnShape(Sprite* sprite) {
-  Size area(sprite->getContentSize().width * sprite->getScaleX(), sprite->getContentSize().height * sprite->getScaleY());
+  Size area(sprite->getContentSize().width * sprite->getScaleX(),
+            sprite->getContentSize().height * sprite->getScaleY());
   Rect whole = sprite->getTextureRect();
   if (area.width <= 0 || area.height <= 0 || whole.size.width <= 0 || whole.size.height <= 0) return;
   Size kept = sprite->getContentSize();

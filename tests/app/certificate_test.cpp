@@ -8,12 +8,12 @@
 #include <fstream>
 #include <iterator>
 
+#include "GameFixture.h"
 #include "app/GameApplication.h"
 #include "app/LocalDate.h"
 #include "app/SceneManager.h"
-#include "engine/Png.h"
-#include "GameFixture.h"
 #include "app/ScreenLayout.h"
+#include "engine/Png.h"
 #include "scenes/Certificate.h"
 
 namespace {
@@ -86,7 +86,8 @@ TEST_P(CertificateAtSize, LaysOutFramePhotoAndButtonsOnTheBackground) {
   ASSERT_EQ(certificate->getChildrenCount(), 2u);
   auto* backdrop = dynamic_cast<engine::Sprite*>(certificate->getChildren().front());
   ASSERT_NE(backdrop, nullptr);
-  EXPECT_EQ(backdrop->getPictureName(), shape.exact ? "Certificate_Backdrop-ipad.jpg" : "Certificate_Backdrop-wide.jpg");
+  EXPECT_EQ(backdrop->getPictureName(),
+            shape.exact ? "Certificate_Backdrop-ipad.jpg" : "Certificate_Backdrop-wide.jpg");
   EXPECT_EQ(backdrop->getLocalZOrder(), -1);
   EXPECT_EQ(backdrop->getPosition(), Vec2(width / 2.0f, height / 2.0f));
   EXPECT_FLOAT_EQ(backdrop->getScaleX(), scaleX);  // covers the window under the see-through background
@@ -408,8 +409,7 @@ TEST_P(CertificateAtSize, TheWholePhotoIsStretchedIntoTheFrame) {
   // (a wide one loses its sides, the strip among them), never squeezed.
   const app::ScreenLayout shape = app::screenLayoutFor(engine::Size(width, height));
   const Rect shown = dynamic_cast<engine::Sprite*>(photo())->getTextureRect();
-  if (!shape.exact)
-    EXPECT_NEAR(shown.size.width / shown.size.height, area.size.width / area.size.height, 0.01);
+  if (!shape.exact) EXPECT_NEAR(shown.size.width / shown.size.height, area.size.width / area.size.height, 0.01);
   if (shape.exact || shown.getMaxX() > width * 0.95f)
     EXPECT_EQ(colourAt(area.getMaxX() - dx, area.getMidY()), (std::array<int, 3>{255, 0, 255}));
   EXPECT_EQ(colourAt(area.getMidX(), area.getMinY() + dy), (std::array<int, 3>{0, 255, 255}));

@@ -17,14 +17,21 @@ struct ScreenCase {
 
 TEST(ScreenClass, WideShapesAreFive) {
   const ScreenCase cases[] = {
-      {"wide phone landscape", 1136, 640, 5}, {"wide phone portrait", 640, 1136, 5},
-      {"wide phone points", 568, 320, 5},     {"wide phone points portrait", 320, 568, 5},
-      {"phone 960x640", 960, 640, 0},         {"phone 640x960", 640, 960, 0},
-      {"tablet", 1024, 768, 0},               {"tablet retina", 2048, 1536, 0},
+      {"wide phone landscape", 1136, 640, 5},
+      {"wide phone portrait", 640, 1136, 5},
+      {"wide phone points", 568, 320, 5},
+      {"wide phone points portrait", 320, 568, 5},
+      {"phone 960x640", 960, 640, 0},
+      {"phone 640x960", 640, 960, 0},
+      {"tablet", 1024, 768, 0},
+      {"tablet retina", 2048, 1536, 0},
       // by shape: every view as wide as 16:10 or wider takes the wide layout
-      {"half a point off", 1136.5f, 640, 5},  {"16:10 tablet", 1280, 800, 5},
-      {"19.5:9 phone", 844, 390, 5},          {"wide tablet 1194x834", 1194, 834, 0},
-      {"3:2 phone", 960, 640, 0},             {"nearly 4:3", 1366, 1024, 0},
+      {"half a point off", 1136.5f, 640, 5},
+      {"16:10 tablet", 1280, 800, 5},
+      {"19.5:9 phone", 844, 390, 5},
+      {"wide tablet 1194x834", 1194, 834, 0},
+      {"3:2 phone", 960, 640, 0},
+      {"nearly 4:3", 1366, 1024, 0},
   };
   for (const ScreenCase& c : cases) {
     deviceCheck = 0;

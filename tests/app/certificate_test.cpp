@@ -409,9 +409,12 @@ TEST_P(CertificateAtSize, TheWholePhotoIsStretchedIntoTheFrame) {
   // (a wide one loses its sides, the strip among them), never squeezed.
   const app::ScreenLayout shape = app::screenLayoutFor(engine::Size(width, height));
   const Rect shown = dynamic_cast<engine::Sprite*>(photo())->getTextureRect();
-  if (!shape.exact) EXPECT_NEAR(shown.size.width / shown.size.height, area.size.width / area.size.height, 0.01);
-  if (shape.exact || shown.getMaxX() > width * 0.95f)
+  if (!shape.exact) {
+    EXPECT_NEAR(shown.size.width / shown.size.height, area.size.width / area.size.height, 0.01);
+  }
+  if (shape.exact || shown.getMaxX() > width * 0.95f) {
     EXPECT_EQ(colourAt(area.getMaxX() - dx, area.getMidY()), (std::array<int, 3>{255, 0, 255}));
+  }
   EXPECT_EQ(colourAt(area.getMidX(), area.getMinY() + dy), (std::array<int, 3>{0, 255, 255}));
   EXPECT_EQ(colourAt(area.getMinX() + dx, area.getMaxY() - dy), (std::array<int, 3>{128, 128, 128}));
 }

@@ -83,6 +83,7 @@ const TwinDayAlbum = (() => {
       background: #fff0f7; border: 2px solid #ffd0e4;
     }
     .album-meta { display: flex; align-items: center; gap: 6px; flex-wrap: wrap; font-size: 14px; }
+    .album-unkept { padding: 2px 8px; border-radius: 10px; background: #ffe0d0; color: #a03a1a; font-weight: bold; }
     .album-kind { padding: 1px 8px; border-radius: 999px; font-size: 12px; font-weight: 700; background: #bfe2ff; }
     .album-kind.certificate { background: #fff6c0; }
     .album-actions, .album-confirm { display: flex; align-items: center; gap: 8px; }
@@ -260,6 +261,10 @@ const TwinDayAlbum = (() => {
     const time = element('time', photo.taken ? { datetime: photo.taken.toISOString() } : {});
     time.textContent = photo.taken ? when(photo.taken) : photo.name;
     meta.append(time);
+    if (photo.unkept) {
+      // The browser's storage refused it: it lasts only while this page is open.
+      meta.append(element('span', { class: 'album-unkept' }, 'Not kept by this browser: save it now'));
+    }
 
     const actions = element('div', { class: 'album-actions' });
     const save = element('a', { class: 'album-btn album-save', href: url, download: photo.name }, `${ICONS.save}<span>Save</span>`);

@@ -147,7 +147,8 @@ const TwinDayHost = (() => {
       return;
     }
     const taken = new Date();
-    const record = { photo: new Blob([bytes], { type: 'image/png' }), taken: taken.toISOString(), kind: kindNow() };
+    // The bytes, not a Blob: WebKit's private sessions refuse Blob values in IndexedDB.
+    const record = { bytes: bytes.slice().buffer, type: 'image/png', taken: taken.toISOString(), kind: kindNow() };
     let answered = false;
     const once = (done, detail) => {
       if (answered) {
@@ -176,6 +177,18 @@ const TwinDayHost = (() => {
     tell(method, 'failed: no such host method');
   }
 
+  // The picture of a record as a Blob: its bytes with their type, or, as kept by older
+  // pages, a Blob alone (before dates were kept) or one under `photo`.
+  function pictureIn(value) {
+    if (value instanceof Blob) return value;
+    if (!value) return null;
+    if (value.photo instanceof Blob) return value.photo;
+    if (value.bytes instanceof ArrayBuffer || ArrayBuffer.isView(value.bytes)) {
+      return new Blob([value.bytes], { type: value.type || 'image/png' });
+    }
+    return null;
+  }
+
   // The album, oldest first: [{name, blob, taken: Date or null, kind: 'photo',
   // 'certificate' or null}]. A record the album cannot read is left alone and logged.
   function list() {
@@ -187,11 +200,10 @@ const TwinDayHost = (() => {
         if (!cursor) return;
         const value = cursor.value;
         const name = String(cursor.key);
-        if (value instanceof Blob) {  // kept before the album stored dates
-          out.push({ name, blob: value, taken: dateInName(name), kind: null });
-        } else if (value && value.photo instanceof Blob) {
+        const blob = pictureIn(value);
+        if (blob) {
           const taken = value.taken ? new Date(value.taken) : dateInName(name);
-          out.push({ name, blob: value.photo, taken: taken && !isNaN(taken) ? taken : null, kind: value.kind || null });
+          out.push({ name, blob, taken: taken && !isNaN(taken) ? taken : null, kind: value.kind || null });
         } else {
           console.warn(`twinday album: ${name} holds no picture; left as it is`);
         }
@@ -215,7 +227,8 @@ const TwinDayHost = (() => {
   }
 
   // The game's own copies of pictures the album did not take (the game keeps one until
-  // a host confirms it): [{name, blob, taken, kind: null, inGame: true}], for the
+  // a host confirms it): [{name, blob, taken, kind: null, inGame: true, unkept: true
+  // when the browser's storage has not kept it (it lives in this page only)}], for the
   // grown-ups' corner, so that a parent can still save what a full or refused storage
   // left behind.
   function gameCopies() {
@@ -229,8 +242,9 @@ const TwinDayHost = (() => {
     for (const name of names) {
       try {
         const file = `${GAME_COPIES}/${name}`;
-        out.push({ name, blob: new Blob([FS.readFile(file)], { type: 'image/png' }), taken: new Date(FS.stat(file).mtime),
-          kind: null, inGame: true });
+        const taken = new Date(FS.stat(file).mtime);
+        out.push({ name, blob: new Blob([FS.readFile(file)], { type: 'image/png' }), taken, kind: null, inGame: true,
+          unkept: typeof TwinDayPage === 'undefined' || !TwinDayPage.keptInStorage(taken) });
       } catch (e) {
         console.warn(`twinday album: cannot read the game's copy ${name}: ${e}`);
       }

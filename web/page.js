@@ -32,7 +32,6 @@ const TwinDayPage = (() => {
     progress: 0,       // the share the progress ring shows
     waitingFor: null,  // the scene whose files the game waits for
     scene: null };     // the scene on show
-  let syncPending = false;
 
   // ---- Canvas: the whole page; the game letterboxes a portrait one itself ----------
   function fitCanvas() {
@@ -290,24 +289,217 @@ const TwinDayPage = (() => {
   }
 
   // ---- Storage ----------------------------------------------------------------------
-  // Written files reach IndexedDB after each settings write or capture, once per burst.
-  // Only once what was kept has been read: copying back a folder that failed to load
-  // would replace the kept settings and pictures with an empty one.
+  // The game's folder /twinday/ is kept in IndexedDB (Emscripten's IDBFS). Copies to the
+  // database go once per burst of writes, after each settings write or capture, and only
+  // once what was kept has been read: copying back a folder that failed to load would
+  // replace the kept settings and pictures with an empty one.
+  //  - A copy writes only what this page changed or deleted since it last read or wrote
+  //    the database: a second tab, open since before the first one switched the sound
+  //    off, must not write its stale settings back when it keeps a photo, nor delete
+  //    what the other tab added. (Not one tab owning the game: a child plays in
+  //    whichever tab is in front, and each tab's own changes must still be kept.)
+  //  - A copy the database refuses (storage full) or that never answers is logged and
+  //    tried again later, waiting longer after each failure; the page reports whether
+  //    its copies are kept (TwinDayPage.storage), which the grown-ups' corner shows.
+  //  - When the page is hidden its copy is made at once; when it is put away (pagehide:
+  //    the browser may keep it frozen in its back/forward cache) a copy still running is
+  //    abandoned and the connections closed, so that the next page of the game, in this
+  //    tab or another, can open the database; a page shown again copies what is left.
+  //  - A database that does not open within STORAGE_OPEN_MS is reported and the game
+  //    starts with its defaults, written nowhere; a late answer changes nothing.
+  const STORAGE_OPEN_MS = 4000;
+  const SYNC_ANSWER_MS = 15000;
+  const RETRY_MS = [1000, 4000, 15000, 60000];
+  const storage = {
+    state: 'opening',   // opening | kept | failing | none
+    failures: 0,        // copies refused in a row
+    keptAt: 0,          // performance.now() when the last good copy started
+    error: null,
+  };
   let storageLoaded = false;
-  function syncStorage() {
-    if (syncPending || !storageLoaded) return;
-    syncPending = true;
-    setTimeout(() => {
-      FS.syncfs(false, (err) => {
-        syncPending = false;
-        if (err) console.error(`twinday: cannot keep the settings in the browser: ${err}`);
+  let syncWanted = false;   // something written since the copy that is running started
+  let syncRunning = false;
+  let retryTimer = null;
+  let putAway = false;      // the page is hidden in the back/forward cache
+  const liveTransactions = new Set();
+  let known = new Map();    // path → mtime of what the database holds, as this page saw it
+  let current = null;       // the copy running: { fail(reason) }
+
+  // Every transaction IDBFS makes is noted, so that a copy still running can be
+  // abandoned and a refused one (its error handler does not answer) is seen.
+  function watchDatabase(db) {
+    if (db.twindayWatched) return;
+    db.twindayWatched = true;
+    const transaction = db.transaction.bind(db);
+    db.transaction = (...args) => {
+      const tx = transaction(...args);
+      liveTransactions.add(tx);
+      const over = () => liveTransactions.delete(tx);
+      tx.addEventListener('complete', over);
+      // IDBFS's own handlers swallow a refused write (and then report success).
+      const refused = (error) => {
+        if (current) current.fail(error ? `${error.name}: ${error.message}` : 'the copy was abandoned');
+      };
+      tx.addEventListener('error', (event) => refused(event.target.error));
+      tx.addEventListener('abort', () => {
+        over();
+        refused(tx.error);
       });
-    }, 100);
+      return tx;
+    };
+  }
+  function watchStorage() {
+    const getDB = IDBFS.getDB;
+    IDBFS.getDB = (name, callback) => getDB(name, (err, db) => {
+      if (db) watchDatabase(db);
+      callback(err, db);
+    });
+    // Writing out, the page's folder holds only what this page changed: an unchanged
+    // file is given the database's own time (nothing to copy), and a file this page
+    // never saw is kept (no deletion of another tab's work).
+    const reconcile = IDBFS.reconcile;
+    IDBFS.reconcile = (src, dst, callback) => {
+      if (src.type !== 'local') return reconcile(src, dst, callback);
+      // (A file this page did not change that another tab deleted stays deleted.)
+      const entries = {};
+      for (const [path, e] of Object.entries(src.entries)) {
+        const unchanged = known.get(path) === e.timestamp.getTime();
+        if (!unchanged) entries[path] = e;
+        else if (dst.entries[path]) entries[path] = dst.entries[path];
+      }
+      for (const [path, e] of Object.entries(dst.entries)) {
+        if (!entries[path] && !known.has(path)) entries[path] = e;
+      }
+      return reconcile({ ...src, entries }, dst, (err) => {
+        if (!err) known = timesOf(src.entries);
+        callback(err);
+      });
+    };
+  }
+  const timesOf = (entries) => new Map(Object.entries(entries).map(([p, e]) => [p, e.timestamp.getTime()]));
+  function noteLoaded() {
+    IDBFS.getLocalSet(FS.lookupPath('/twinday').node.mount, (err, set) => {
+      if (!err) known = timesOf(set.entries);
+    });
+  }
+
+  // One copy to the database, settled by IDBFS's answer, a refused transaction or a
+  // deadline, whichever comes first.
+  function copyOnce() {
+    return new Promise((resolve, reject) => {
+      let settled = false;
+      const settle = (reason) => {
+        if (settled) return;
+        settled = true;
+        clearTimeout(deadline);
+        current = null;
+        if (reason) reject(new Error(reason));
+        else resolve();
+      };
+      const deadline = setTimeout(() => settle(`no answer within ${SYNC_ANSWER_MS / 1000} s`), SYNC_ANSWER_MS);
+      current = { fail: settle };
+      FS.syncfs(false, (err) => settle(err ? String(err.message || err.name || err) : null));
+    });
+  }
+
+  function runSync() {
+    if (syncRunning || putAway || retryTimer || !storageLoaded) return;
+    syncRunning = true;
+    syncWanted = false;
+    const started = performance.now();
+    copyOnce().then(() => {
+      if (storage.failures) console.log(`twinday: browser storage keeps the game's files again`);
+      storage.state = 'kept';
+      storage.failures = 0;
+      storage.error = null;
+      storage.keptAt = started;
+    }, (e) => {
+      syncWanted = true;
+      if (putAway) return;  // abandoned on purpose; copied again when the page is back
+      storage.state = 'failing';
+      storage.error = e.message;
+      storage.failures += 1;
+      const wait = RETRY_MS[Math.min(storage.failures, RETRY_MS.length) - 1];
+      console.error(`twinday: cannot keep the game's files in the browser (${e.message}); ` +
+          `trying again in ${wait / 1000} s`);
+      retryTimer = setTimeout(() => {
+        retryTimer = null;
+        runSync();
+      }, wait);
+    }).finally(() => {
+      syncRunning = false;
+      if (syncWanted && !retryTimer) runSync();
+    });
+  }
+
+  function syncStorage() {
+    syncWanted = true;
+    if (syncRunning || retryTimer || !storageLoaded) return;
+    setTimeout(runSync, 100);
+  }
+
+  // Reads what was kept, within STORAGE_OPEN_MS; the run dependency goes either way.
+  function loadStorage() {
+    watchStorage();
+    addRunDependency('twinday-storage');
+    let answered = false;
+    const giveUp = setTimeout(() => {
+      answered = true;
+      storage.state = 'none';
+      storage.error = `the database did not open within ${STORAGE_OPEN_MS / 1000} s`;
+      console.error(`twinday: no browser storage (${storage.error}); the game starts with its defaults ` +
+          'and keeps nothing this time');
+      removeRunDependency('twinday-storage');
+    }, STORAGE_OPEN_MS);
+    FS.syncfs(true, (err) => {
+      if (answered) {
+        console.warn('twinday: the browser storage answered too late; it is left as it is');
+        return;
+      }
+      answered = true;
+      clearTimeout(giveUp);
+      if (err) {
+        storage.state = 'none';
+        storage.error = String(err.message || err.name || err);
+        console.error(`twinday: no browser storage (${storage.error}); settings last until the page closes`);
+      } else {
+        storageLoaded = true;
+        storage.state = 'kept';
+        noteLoaded();
+      }
+      removeRunDependency('twinday-storage');
+    });
+  }
+
+  // Put away: abandon what runs, close every connection. IDBFS opens again when asked.
+  function putStorageAway() {
+    putAway = true;
+    clearTimeout(retryTimer);
+    retryTimer = null;
+    for (const tx of liveTransactions) {
+      try { tx.abort(); } catch (e) { /* already over */ }
+    }
+    liveTransactions.clear();
+    if (typeof IDBFS !== 'undefined') {
+      for (const [name, db] of Object.entries(IDBFS.dbs)) {
+        db.close();
+        delete IDBFS.dbs[name];
+      }
+    }
   }
 
   // A page may be closed at any moment: what is written is copied once more then.
   document.addEventListener('visibilitychange', () => {
-    if (document.visibilityState === 'hidden' && state.status === 'running' && storageLoaded) FS.syncfs(false, () => {});
+    if (document.visibilityState === 'hidden' && state.status === 'running') {
+      syncWanted = true;
+      runSync();
+    }
+  });
+  window.addEventListener('pagehide', putStorageAway);
+  window.addEventListener('pageshow', (event) => {
+    if (!event.persisted) return;
+    putAway = false;
+    if (syncWanted) runSync();
   });
 
   // ---- From the game ----------------------------------------------------------------
@@ -351,7 +543,7 @@ const TwinDayPage = (() => {
     const args = ['--size', `${state.canvas.width}x${state.canvas.height}`];
     if (scriptName) {
       // Only a file beside the page: the address cannot make the game read anything else.
-      if (!/^[A-Za-z0-9][A-Za-z0-9._-]*$/.test(scriptName)) throw new Error(`bad script name ${scriptName}`);
+      if (!/^[A-Za-z0-9][A-Za-z0-9._-]*$/.test(scriptName)) throw new Error(`bad script name "${scriptName}" (a plain file name)`);
       args.push('--script', '/script.script');
       if (touchesFromPage) args.push('--touches-from-page');
     }
@@ -391,12 +583,7 @@ const TwinDayPage = (() => {
         FS.mkdir('/assets/2x');
         FS.mkdir('/twinday');
         FS.mount(IDBFS, {}, '/twinday');
-        addRunDependency('twinday-storage');
-        FS.syncfs(true, (err) => {
-          if (err) console.error(`twinday: no browser storage (${err}); settings last until the page closes`);
-          else storageLoaded = true;
-          removeRunDependency('twinday-storage');
-        });
+        loadStorage();
         // Without its first scene or its script the game does not start; start() says why.
         addRunDependency('twinday-files');
         filesLoaded.then(([held, script]) => {
@@ -424,9 +611,24 @@ const TwinDayPage = (() => {
     await filesLoaded;
   }
 
+  // A game that cannot start says why on the page, in place of the ring.
+  function showProblem(text) {
+    spinning.cancel();
+    progress.style.display = 'none';
+    const note = document.createElement('p');
+    note.id = 'problem';
+    note.setAttribute('role', 'alert');
+    note.style.cssText = 'position:absolute;margin:1em;padding:1em;max-width:30em;border-radius:1em;' +
+        'background:#fff6fa;color:#7a4a3a;font:18px/1.4 system-ui,sans-serif;text-align:center';
+    note.textContent = text;
+    document.body.appendChild(note);
+  }
+
   start().catch((e) => {
     console.error(`twinday: ${e}`);
     state.status = 'failed';
+    state.problem = `The game cannot start: ${e.message || e}`;
+    showProblem(state.problem);
   });
 
   return {
@@ -442,5 +644,9 @@ const TwinDayPage = (() => {
     wanted,
     release: () => Module._twinday_release(),
     keepStorage: syncStorage,  // the album deleted a file of the game's folder
+    storage,
+    // Whether the game's files as they were at `date` are in the browser's storage.
+    keptInStorage: (date) => storage.state === 'kept' &&
+        date.getTime() <= performance.timeOrigin + storage.keptAt,
   };
 })();

@@ -4,7 +4,8 @@
 //      write is logged and the page says its files
 //      are not kept, and so does the grown-ups' corner for a picture the game kept
 //      itself; once there is room the page tries again by itself, and a reload finds
-//      the sound off and the picture;
+//      the sound off and the picture; a storage that never opens is said and the game
+//      starts on its defaults;
 //   2. two tabs: tab B, open since before tab A switched the sound off and kept a
 //      picture, keeps a picture of its own and deletes one: a new tab then finds A's
 //      sound-off, A's picture, B's picture, and B's deletion;
@@ -93,6 +94,31 @@ async function fullThenSpace(browser, base) {
   assert.deepEqual(page.logged.concat(again.logged).filter((l) => /dialog|page error/.test(l)), []);
   await context.close();
   return failures;
+}
+
+// ---- 1b. A storage that never opens ----------------------------------------------------
+// As behind a page WebKit keeps in its back/forward cache with the database held: the
+// open of the game's folder never answers. The game starts with its defaults, says so,
+// and writes nothing.
+const NEVER_OPENS = `(() => {
+  const open = IDBFactory.prototype.open;
+  IDBFactory.prototype.open = function (name, ...rest) {
+    return name === '/twinday' ? {} : open.call(this, name, ...rest);
+  };
+})();`;
+
+async function neverOpens(browser, base) {
+  const context = await browser.newContext();
+  await context.addInitScript(NEVER_OPENS);
+  const started = Date.now();
+  const page = await open(context, `${base}/?script=sound-off.script&trace=1`);
+  const seconds = (Date.now() - started) / 1000;
+  await scriptDone(page);
+  assert.equal(await page.evaluate(() => TwinDayPage.storage.state), 'none');
+  assert.ok(page.logged.some((l) => /no browser storage \(the database did not open within 4 s\); the game starts with its defaults/.test(l)),
+    'the page says so');
+  await context.close();
+  return seconds;
 }
 
 // ---- 2. Two tabs ---------------------------------------------------------------------
@@ -195,6 +221,8 @@ await testInNewBrowser('storage', webDir, {
   const failures = await fullThenSpace(browser, base);
   console.log(`ok full, then space: the refusal logged and tried again ${failures} times, the corner said so, ` +
       'and the sound-off and the picture kept once there was room');
+  console.log(`ok a storage that never opens: the menu after ${(await neverOpens(browser, base)).toFixed(1)} s, ` +
+      'said, the game on its defaults');
   console.log(`ok two tabs: a new tab finds ${await twoTabs(browser, base)}`);
   console.log(`ok a script that cannot be played is said on the page: ${await badScripts(browser, base)}`);
   console.log(`ok the album reads pictures kept as ${await recordShapes(browser, base)}`);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/GameLayer.h"
+#include "app/Music.h"
 #include "app/SceneManager.h"
 #include "app/ScreenLayout.h"
 #include "engine/Automation.h"
@@ -18,7 +19,10 @@ namespace {
 // The view made by the launch sequence when the host did not open one.
 std::unique_ptr<engine::Renderer> ownView;
 std::unique_ptr<GameApplication> application;
+SceneId startScene = SceneId::MainMenu;
 }  // namespace
+
+void GameApplication::setStartScene(SceneId scene) { startScene = scene; }
 
 void twinday_app_init(JNIEnv_*, _jobject*) {
   engine::platformLog('D', "main", "twinday_app_init");
@@ -77,7 +81,10 @@ bool GameApplication::applicationDidFinishLaunching() {
   engine::Scene* placeholder = engine::Scene::create();
   placeholder->addChild(engine::Layer::create());
   runner.runWithScene(placeholder);
-  SceneManager::OnMainMenu();
+  // The music belongs to the menu, which starts it; a game that opens past the menu has
+  // it as it would have been playing.
+  if (startScene != SceneId::MainMenu) startMusicAsSet();
+  SceneManager::show(startScene);
   return true;
 }
 

@@ -4,7 +4,8 @@
 // its own name under the tag "main" and creates the GameApplication. The engine then
 // calls the callbacks in this order: GL context attributes, launching finished (the
 // launch sequence: view, screen class, statistics off, 1/60 s frames, placeholder
-// scene, main menu), entered background, will enter foreground.
+// scene, main menu — or the start scene set before, with the music started as the menu
+// would have started it), entered background, will enter foreground.
 // Main thread only.
 //
 // Names across the game that look misspelt are kept on purpose: the host methods
@@ -15,6 +16,7 @@
 // a picture.
 #pragma once
 
+#include "app/SceneManager.h"
 #include "engine/Application.h"
 #include "engine/Geometry.h"
 
@@ -33,6 +35,9 @@ class GameApplication : public engine::Application {
 
   // Sets deviceCheck to 5 for a wide window shape (either orientation).
   static void classifyScreen(engine::Size windowSize);
+  // The scene the next launch sequence shows instead of the main menu (a page thrown
+  // away by the system comes back where the child was). Default: the main menu.
+  static void setStartScene(SceneId scene);
 };
 
 // The platform entry. A JNI host glue passes its environment and object, which the entry

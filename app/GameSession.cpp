@@ -97,6 +97,7 @@ bool GameSession::open() {
   phase("view");
 
   deviceCheck = 0;  // the launch sequence classifies this view afresh
+  GameApplication::setStartScene(def_.startScene);
   application->applicationDidFinishLaunching();
   phase("launch sequence (menu built)");
   return true;

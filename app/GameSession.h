@@ -11,7 +11,7 @@
 //   open()          the scenes' factories, SDL events and timer, audio, the platform
 //                   entry (GameApplication),
 //                   GL attributes, the view, the launch sequence (placeholder scene, then
-//                   the main menu, built but not yet drawn). False with lastError() when
+//                   the main menu or the def's start scene, built but not yet drawn). False with lastError() when
 //                   SDL or the view cannot start; the log says why.
 //   stepFrame()     one frame: window events (windowed views; headless ones only look
 //                   for the quit request SIGINT/SIGTERM leave), then the runner's step
@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "app/SceneManager.h"
 #include "engine/Renderer.h"
 
 namespace app {
@@ -48,6 +49,7 @@ struct GameSessionDef {
   bool audioDevice = true;               // false: silent, no device opened (tests, benches)
   bool drawEveryFrame = true;            // windowed views only; headless ones draw on demand
   double endAfterSeconds = 0;            // virtual seconds; 0: no limit
+  SceneId startScene = SceneId::MainMenu;  // the first scene shown (GameApplication::setStartScene)
   // Hands the scenes' factories to the SceneManager (scenes/Scenes.h: registerScenes);
   // app/ knows no scene, so the platform, which links both, passes it. Required.
   void (*registerScenes)() = nullptr;

@@ -58,6 +58,14 @@ void SceneManager::show(SceneId scene) {
   go(layer);
 }
 
+const char* SceneManager::nameOf(SceneId scene) { return kSceneNames[static_cast<size_t>(scene)]; }
+
+std::optional<SceneId> SceneManager::sceneNamed(const std::string& name) {
+  for (size_t i = 0; i < kSceneCount; ++i)
+    if (name == kSceneNames[i]) return static_cast<SceneId>(i);
+  return std::nullopt;
+}
+
 void SceneManager::setReadyCheck(ReadyCheck check) {
   readyCheck = check;
   heldBack.reset();

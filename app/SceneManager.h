@@ -16,6 +16,9 @@
 // app/ never includes a scene: the layers point one way, scenes → app → engine.
 #pragma once
 
+#include <optional>
+#include <string>
+
 namespace engine {
 class Layer;
 }
@@ -43,6 +46,10 @@ class SceneManager {
   static void go(engine::Layer* layer);
   // The On… operation of a scene by its id (the navigation table names scenes so).
   static void show(SceneId scene);
+  // A scene's class name ("Bath"), as the trace and the asset manifest name it, and back
+  // (nothing for a name that is no scene's).
+  static const char* nameOf(SceneId scene);
+  static std::optional<SceneId> sceneNamed(const std::string& name);
 
   using ReadyCheck = bool (*)(const char* sceneName);
   // Sets the ready check (nullptr: none); a scene held back is forgotten.

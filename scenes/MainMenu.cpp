@@ -5,6 +5,7 @@
 
 #include "app/GameApplication.h"
 #include "app/InterfaceJNI.h"
+#include "app/Music.h"
 #include "app/SceneManager.h"
 #include "engine/Audio.h"
 #include "engine/Settings.h"
@@ -14,8 +15,6 @@ using namespace engine;
 namespace {
 
 constexpr const char* kFirstRunKey = "IsFirstAttttttt";
-constexpr const char* kSoundKey = "SoundOn";
-constexpr const char* kMusic = "sound 2.mp3";
 constexpr const char* kSoundOnPicture = "BT_Sound_On_1_1-ipad.png";
 constexpr const char* kSoundOffPicture = "BT_Sound_Off_1_2-ipad.png";
 
@@ -39,7 +38,7 @@ bool MainMenu::init() {
   Settings& settings = Settings::getInstance();
   if (settings.getIntegerForKey(kFirstRunKey, 0) == 0) {
     settings.setIntegerForKey(kFirstRunKey, 1);
-    settings.setBoolForKey(kSoundKey, true);
+    settings.setBoolForKey(kSoundSetting, true);
   }
 
   // The wide phones get their own splash at its own size, the iPads theirs stretched;
@@ -118,31 +117,21 @@ void MainMenu::setSoundPictures(const char* picture) {
   soundButton->setSelectedImage(picture);
 }
 
-void MainMenu::SoundCheck() {
-  Audio& audio = Audio::getInstance();
-  if (Settings::getInstance().getBoolForKey(kSoundKey, false)) {
-    // Music already playing (a later visit) goes on undisturbed.
-    if (!audio.isBackgroundMusicPlaying()) audio.playBackgroundMusic(kMusic, true);
-    setSoundPictures(kSoundOnPicture);
-  } else {
-    // Load the track and pause it at once, so that turning the sound on resumes it.
-    setSoundPictures(kSoundOffPicture);
-    audio.playBackgroundMusic(kMusic, true);
-    audio.pauseBackgroundMusic();
-  }
-}
+// Music already playing (a later visit) goes on undisturbed; with the sound off the
+// track is loaded and paused, so that turning the sound on resumes it.
+void MainMenu::SoundCheck() { setSoundPictures(startMusicAsSet() ? kSoundOnPicture : kSoundOffPicture); }
 
 void MainMenu::OnSound(Ref*) {
   playClick();
   Settings& settings = Settings::getInstance();
   Audio& audio = Audio::getInstance();
-  if (settings.getBoolForKey(kSoundKey, false)) {
-    settings.setBoolForKey(kSoundKey, false);
+  if (settings.getBoolForKey(kSoundSetting, false)) {
+    settings.setBoolForKey(kSoundSetting, false);
     settings.flush();
     setSoundPictures(kSoundOffPicture);
     audio.pauseBackgroundMusic();
   } else {
-    settings.setBoolForKey(kSoundKey, true);
+    settings.setBoolForKey(kSoundSetting, true);
     settings.flush();
     if (!audio.isBackgroundMusicPlaying()) audio.resumeBackgroundMusic();
     setSoundPictures(kSoundOnPicture);

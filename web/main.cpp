@@ -6,11 +6,15 @@
 //                          (a portrait one shows the landscape game letterboxed)
 //   --script FILE          an automation script to play (ScriptPlayer)
 //   --touches-from-page    the script's touches come from a driver through the page
+//   --start-scene NAME     open at the beginning of this scene (a class name, "Bath")
+//                          instead of the main menu; a name that is no scene's is logged
+//                          and the menu opens
 // The game starts as on every platform (app::GameSession); from then on the browser's
 // animation frame drives it: one call of frame() is one GameSession::stepFrame() — SDL
 // events → touches → the runner's step — with no loop of our own.
 // Trace events go to the page (TwinDayPage.traceLine) as JSON lines, as the desktop's
-// --trace file has them. Main thread only.
+// --trace file has them; each scene shown is also told to the page by its name
+// (TwinDayPage.sceneShown). Main thread only.
 #include <SDL.h>
 #include <emscripten.h>
 
@@ -25,6 +29,7 @@
 #include "engine/Application.h"
 #include "engine/Automation.h"
 #include "engine/FileUtils.h"
+#include "engine/Log.h"
 #include "engine/SceneRunner.h"
 #include "engine/Settings.h"
 #include "engine/Texture.h"
@@ -37,6 +42,9 @@ namespace {
 // clang-format off
 EM_JS(void, sendTraceLine, (const char* line), {
   if (typeof TwinDayPage !== 'undefined') TwinDayPage.traceLine(UTF8ToString(line));
+});
+EM_JS(void, tellPageScene, (const char* name), {
+  if (typeof TwinDayPage !== 'undefined') TwinDayPage.sceneShown(UTF8ToString(name));
 });
 EM_JS(void, tellPageEnded, (int status), {
   if (typeof TwinDayPage !== 'undefined') TwinDayPage.ended(status);
@@ -61,6 +69,7 @@ struct WebOptions {
   int height = 768;
   std::string script;
   bool touchesFromPage = false;
+  std::string startScene;
 };
 
 app::GameSession session;
@@ -71,6 +80,7 @@ bool settingsChanged = false;
 
 void toPage(const nlohmann::json& line, void*) {
   if (line["kind"] == "setting") settingsChanged = true;
+  if (line["kind"] == "scene") tellPageScene(line["name"].get<std::string>().c_str());
   sendTraceLine(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
 }
 
@@ -82,6 +92,8 @@ bool parseOptions(int argc, char** argv, WebOptions& out) {
       if (std::sscanf(argv[++i], "%dx%d", &out.width, &out.height) != 2) return false;
     } else if (arg == "--script" && hasValue) {
       out.script = argv[++i];
+    } else if (arg == "--start-scene" && hasValue) {
+      out.startScene = argv[++i];
     } else if (arg == "--touches-from-page") {
       out.touchesFromPage = true;
     } else {
@@ -187,8 +199,12 @@ int main(int argc, char** argv) {
   def.assetFolders = {"/assets/"};
   def.writableDir = "/twinday/";  // the page keeps this folder in the browser's storage
   def.registerScenes = registerScenes;
+  std::optional<SceneId> start =
+      options.startScene.empty() ? SceneId::MainMenu : SceneManager::sceneNamed(options.startScene);
+  def.startScene = start.value_or(SceneId::MainMenu);
   session.configure(def);
   engine::trace::setSink(toPage, nullptr);
+  if (!start) engine::log("start scene: no scene is called \"%s\"; the main menu opens", options.startScene.c_str());
   // The later scenes' files are fetched while the child plays: one asked for too early
   // waits for them instead of opening with placeholders.
   SceneManager::setReadyCheck([](const char* scene) { return sceneFilesFetched(scene) != 0; });

@@ -5,8 +5,10 @@
 // mounted at /twinday/ where the game keeps its settings and photo file, the first
 // scene's pictures and sounds are fetched beside the game's code (twinday.js and
 // twinday.wasm) while a small progress ring counts every byte of them, the files are
-// written into /assets/, and then the game starts with the canvas size as its view. The other scenes' files are fetched behind it, in the
-// order of the day, while the child plays.
+// written into /assets/, and then the game starts with the canvas size as its view. The
+// other scenes' files are fetched behind it, in the order of the day, while the child
+// plays. A page the system threw away and that is opened again soon starts at the
+// beginning of the scene the child was in.
 //
 // URL parameters (automation, the same script language and trace as the desktop):
 //   script=NAME     play scripts/NAME (a plain file name beside the page)
@@ -160,6 +162,7 @@ const TwinDayPage = (() => {
   function setHidden(hidden) {
     if (hidden === pageHidden) return;
     pageHidden = hidden;
+    if (hidden) keepPlace();
     const audio = gameAudio();
     if (audio && hidden) audio.suspend();
     else if (audio && (!navigator.userActivation || navigator.userActivation.hasBeenActive)) resumeAudio();
@@ -219,13 +222,16 @@ const TwinDayPage = (() => {
   // The first scene's files are fetched beside the game's code, before its file system
   // exists: they are held here and written in before the game starts (which is before
   // it can ask whether they are here).
-  function fetchFirstScene(index) {
-    const first = index.groups[0];
-    const sizes = [...first.files.map((f) => ({ bytes: bytesOf(f) })), ...(index.code || [])];
+  // A game that starts past the menu needs that scene's files too (and the menu's, whose
+  // music it plays).
+  function fetchFirstScene(index, startScene) {
+    const groups = index.groups.filter((g, i) => i === 0 || g.scene === startScene);
+    const sizes = [...groups.flatMap((g) => g.files.map((f) => ({ bytes: bytesOf(f) }))), ...(index.code || [])];
     loading.total = sizes.reduce((sum, f) => sum + f.bytes, 0);
     countBytes(0);
     const held = [];
-    return fetchScene(first, (name, bytes) => held.push([name, bytes]), true).then(() => held);
+    const hold = (name, bytes) => held.push([name, bytes]);
+    return Promise.all(groups.map((g) => fetchScene(g, hold, true))).then(() => held);
   }
 
   // Each scene's files are fetched once; a scene the game asks for jumps the queue.
@@ -505,12 +511,15 @@ const TwinDayPage = (() => {
   // ---- From the game ----------------------------------------------------------------
   function traceLine(line) {
     if (keepTrace) traceLines.push(line);
-    // The scene on show: the host tells the album's photo from the certificate by it.
-    const shown = line.includes('"kind":"scene"') && /"name":"([A-Za-z]+)"/.exec(line);
-    if (shown) state.scene = shown[1];
     if (line.includes('"kind":"setting"') || line.includes('"kind":"capture"')) syncStorage();
-    if (figures.firstMenuFrameMs === undefined && line.includes('"kind":"scene"') &&
-        line.includes('"name":"MainMenu"')) {
+  }
+
+  // The scene on show, by its class name: the host tells the album's photo from the
+  // certificate by it, and the page keeps it for a page opened again.
+  function sceneShown(name) {
+    state.scene = name;
+    keepPlace();
+    if (figures.firstMenuFrameMs === undefined && name === 'MainMenu') {
       requestAnimationFrame(() => { figures.firstMenuFrameMs = Math.round(performance.now()); });
     }
   }
@@ -518,6 +527,37 @@ const TwinDayPage = (() => {
   function ended(status) {
     state.status = 'ended';
     state.ended = status;
+  }
+
+  // ---- Where the child was ----------------------------------------------------------
+  // A tablet throws away pages behind others; opened again within half an hour the game
+  // starts at the beginning of the scene the child was in (as its Back button would give
+  // it). The place is {scene, time} in localStorage, written when a scene shows and when
+  // the page is hidden. After the certificate the day is over: the menu opens, as it
+  // does for an older place, one that cannot be read, or a page that plays a script.
+  const PLACE_KEY = 'twinday-place';
+  const PLACE_KEPT_MS = 30 * 60 * 1000;
+  const NOT_RETURNED_TO = ['MainMenu', 'Certificate'];
+  function keepPlace() {
+    if (!state.scene) return;
+    try {
+      localStorage.setItem(PLACE_KEY, JSON.stringify({ scene: state.scene, time: Date.now() }));
+    } catch (e) {
+      console.error(`twinday: cannot keep the scene on show (${e}); a page opened again starts at the menu`);
+    }
+  }
+  // The scene to start at, or null for the menu.
+  function placeToReturnTo() {
+    let place = null;
+    try {
+      place = JSON.parse(localStorage.getItem(PLACE_KEY));
+    } catch (e) {
+      console.error(`twinday: the kept scene cannot be read (${e}); starting at the menu`);
+    }
+    if (!place || typeof place.scene !== 'string' || typeof place.time !== 'number') return null;
+    const age = Date.now() - place.time;
+    if (age < 0 || age > PLACE_KEPT_MS || NOT_RETURNED_TO.includes(place.scene)) return null;
+    return place.scene;  // the game checks the name
   }
 
   // ---- For a driver (browser tests) -------------------------------------------------
@@ -547,6 +587,8 @@ const TwinDayPage = (() => {
       args.push('--script', '/script.script');
       if (touchesFromPage) args.push('--touches-from-page');
     }
+    const startScene = scriptName ? null : placeToReturnTo();
+    if (startScene) args.push('--start-scene', startScene);
     // The index, the first scene's files, the script and the game's code all travel at once.
     const indexLoaded = fetch('assets.json').then((response) => {
       if (!response.ok) throw new Error(`assets.json: ${response.status} ${response.statusText}`);
@@ -554,7 +596,7 @@ const TwinDayPage = (() => {
     });
     const firstScene = indexLoaded.then((index) => {
       sceneGroups = index.groups;
-      return fetchFirstScene(index);
+      return fetchFirstScene(index, startScene);
     });
     const scriptLoaded = scriptName ? fetchBytes(`scripts/${scriptName}`) : Promise.resolve(null);
     const filesLoaded = Promise.all([firstScene, scriptLoaded]);
@@ -635,6 +677,7 @@ const TwinDayPage = (() => {
     state,
     figures,
     traceLine,
+    sceneShown,
     traceText: () => traceLines.map((l) => `${l}\n`).join(''),
     trace: () => traceLines.map((l) => JSON.parse(l)),
     ended,

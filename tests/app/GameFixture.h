@@ -56,6 +56,7 @@ class GameFixture : public ::testing::Test {
     def.logToStderr = false;
     def.audioDevice = false;
     def.registerScenes = registerScenes;
+    def.startScene = startScene;
     session.configure(def);
     if (!settingsXml.empty()) {
       std::FILE* f = std::fopen((writable / "settings.xml").c_str(), "w");
@@ -119,6 +120,7 @@ class GameFixture : public ::testing::Test {
   void clearTrace() { trace.clear(); }
 
   std::filesystem::path writable;
+  SceneId startScene = SceneId::MainMenu;  // what the next launch() opens at
   app::GameSession session;
   engine::Renderer* view = nullptr;  // the session's view while a test runs
   std::vector<nlohmann::json> trace;

@@ -100,6 +100,56 @@ TEST_F(Shell, LaunchShowsTheMenuOverThePlaceholder) {
   EXPECT_EQ(logLines().front(), "twinday_app_init");
 }
 
+// A game opened past the menu (a browser page the system threw away, opened again) shows
+// that scene first, freshly laid out, and has the music as the menu would have left it.
+TEST_F(Shell, AStartSceneOpensWithTheMenusMusic) {
+  constexpr const char* kSoundOn =
+      R"(<settings version="1"><int key="IsFirstAttttttt" value="1"/><bool key="SoundOn" value="true"/></settings>)";
+  constexpr const char* kSoundOff =
+      R"(<settings version="1"><int key="IsFirstAttttttt" value="1"/><bool key="SoundOn" value="false"/></settings>)";
+  const struct {
+    const char* name;
+    SceneId start;
+    const char* settings;
+    std::vector<std::string> music;  // the ops, all of "sound 2.mp3"
+  } cases[] = {
+      {"the menu", SceneId::MainMenu, kSoundOn, {"play"}},
+      {"the bath, sound on", SceneId::Bath, kSoundOn, {"play"}},
+      {"the bath, sound off", SceneId::Bath, kSoundOff, {"play", "pause"}},
+      {"bedtime, sound on", SceneId::Sleep, kSoundOn, {"play"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    startScene = c.start;
+    clearTrace();
+    launch(1024, 768, c.settings);
+    EXPECT_EQ(scenes(), std::vector<std::string>{SceneManager::nameOf(c.start)});
+    std::vector<std::string> music;
+    for (const auto& e : events("music")) {
+      music.push_back(e["op"]);
+      EXPECT_EQ(e["file"], "sound 2.mp3");
+    }
+    EXPECT_EQ(music, c.music);
+    EXPECT_EQ(engine::SceneRunner::getInstance().getSceneStackSize(), 2u);  // over the placeholder
+    TearDown();
+  }
+  // Back from the bath is the menu's, as on any visit: the music plays on, not again.
+  startScene = SceneId::Bath;
+  launch(1024, 768, kSoundOn);
+  clearTrace();
+  play("wait 1\ntap @BT_Back_2_1-ipad.png\nwait 0.5");
+  EXPECT_EQ(scenes(), std::vector<std::string>{"MainMenu"});
+  EXPECT_TRUE(events("music").empty());
+}
+
+TEST_F(Shell, SceneNamesGoBothWays) {
+  for (SceneId id : {SceneId::MainMenu, SceneId::Bath, SceneId::Lose, SceneId::Certificate})
+    EXPECT_EQ(SceneManager::sceneNamed(SceneManager::nameOf(id)), id);
+  EXPECT_EQ(SceneManager::sceneNamed("bath"), std::nullopt);  // class names, as written
+  EXPECT_EQ(SceneManager::sceneNamed(""), std::nullopt);
+  EXPECT_EQ(SceneManager::sceneNamed("Attic"), std::nullopt);
+}
+
 TEST_F(Shell, TouchingTheMenuOnlyLogsThePoint) {
   launch();
   clearTrace();

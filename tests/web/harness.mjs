@@ -62,13 +62,24 @@ export function launch() {
 }
 
 // A browser whose one context keeps a profile in a new folder: its pages are not
-// incognito, as installing the game needs. run(context); the folder goes afterwards.
+// incognito, as installing the game needs. run(context, reopen): reopen() closes the
+// browser and opens it again on the same profile (as a tablet that threw the game away
+// and opens it again) and resolves to the new context. The folder goes afterwards.
 export async function withProfile(run, options = {}) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'twinday-profile-'));
+  let context = null;
+  const open = async () => {
+    context = await chromium.launchPersistentContext(dir, { ...CHROMIUM, ...options });
+    return context;
+  };
+  const reopen = async () => {
+    await context.close();
+    return open();
+  };
   try {
-    const context = await chromium.launchPersistentContext(dir, { ...CHROMIUM, ...options });
+    await open();
     try {
-      return await run(context);
+      return await run(context, reopen);
     } finally {
       await context.close();
     }
@@ -116,11 +127,12 @@ export async function inNewBrowser(name, run, attempts = 3, open = withBrowser) 
 // A test of one run: serves webDir (with `routes`), plays run(browser, base) in a new
 // browser and ends the process, with status 0 after "ok NAME: <the line run resolves
 // to>" (run may print its own lines and resolve to nothing), 1 after "FAILED NAME: …".
-export async function testInNewBrowser(name, webDir, routes, run) {
+// `open` as for inNewBrowser (withProfile: run(context, base, reopen)).
+export async function testInNewBrowser(name, webDir, routes, run, open = withBrowser) {
   const { server, base } = await serve(webDir, routes);
   let failed = false;
   try {
-    const said = await inNewBrowser(name, (browser) => run(browser, base));
+    const said = await inNewBrowser(name, (browser, ...more) => run(browser, base, ...more), 3, open);
     if (said) console.log(`ok ${name}: ${said}`);
   } catch (e) {
     failed = true;

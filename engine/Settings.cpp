@@ -90,6 +90,8 @@ bool Settings::load() {
   newerDocument_.reset();
   loaded_ = true;
   dirty_ = false;
+  keepFile_ = false;
+  keepReported_ = false;
 
   const std::string path = getFilePath();
   FileUtils& files = FileUtils::getInstance();
@@ -98,12 +100,15 @@ bool Settings::load() {
   if (!files.readFile(path, content, kMaxFileBytes)) {
     const int code = files.getLastErrorCode();
     if (code == ENOENT || code == ENOTDIR) return true;  // first run
-    if (code == EFBIG)
-      problem = "larger than the " + std::to_string(kMaxFileBytes) + " bytes a settings file may be";
-    else if (code == EINVAL)
-      problem = FileUtils::kNotRegularFile;
-    else
-      problem = std::string("unreadable: ") + std::strerror(code);
+    if (code != EFBIG) {
+      // Not read at all (no permission, a folder or a FIFO in its place, an I/O error):
+      // the values in it may be good, so it is neither moved nor written over.
+      keepFile_ = true;
+      log("settings: %s cannot be read (%s); playing with the defaults and leaving the file as it is",
+          path.c_str(), code == EINVAL ? FileUtils::kNotRegularFile : std::strerror(code));
+      return false;
+    }
+    problem = "larger than the " + std::to_string(kMaxFileBytes) + " bytes a settings file may be";
   } else if (content.empty()) {
     problem = "the file is empty";
   }
@@ -204,6 +209,11 @@ int Settings::getIntegerForKey(const std::string& key, int defaultValue) {
   return it->second.integer;
 }
 
+bool Settings::hasKey(const std::string& key) {
+  ensureLoaded();
+  return values_.count(key) != 0;
+}
+
 bool Settings::getBoolForKey(const std::string& key, bool defaultValue) {
   ensureLoaded();
   auto it = values_.find(key);
@@ -284,6 +294,12 @@ bool Settings::flush() {
   ensureLoaded();
   if (!dirty_) return true;
   const std::string path = getFilePath();
+  if (keepFile_) {
+    if (!keepReported_)
+      log("settings: not saved; %s could not be read at start and is left as it is", path.c_str());
+    keepReported_ = true;
+    return false;
+  }
   if (!FileUtils::getInstance().writeFileAtomically(path, serialize())) {
     log("settings: not saved; the values stay in memory for the next flush");
     return false;

@@ -13,8 +13,12 @@
 //                         <bool key="SoundOn" value="true"/></settings>
 // Bad files never crash and never lose data:
 //   - missing: defaults, silently;
-//   - unreadable, not a regular file (a FIFO is never waited on), larger than
-//     kMaxFileBytes, empty, truncated, garbage, wrong root, bad version or bad entries:
+//   - cannot be read at all (no read permission, a folder or a FIFO in its place — a
+//     FIFO is never waited on —, an I/O error): one log line, defaults, and the file is
+//     left where it is and never written over: flush() keeps the values in memory and
+//     says so once;
+//   - larger than kMaxFileBytes, empty, truncated, garbage, wrong root, bad version or
+//     bad entries:
 //     exactly one log line, every entry that could still be read is kept (and counts as
 //     unsaved, so the next flush writes it back), and the file is moved aside to
 //     "settings.xml.corrupt" (".corrupt.2", … when that exists) so the next flush
@@ -47,6 +51,8 @@ class Settings {
   int getIntegerForKey(const std::string& key, int defaultValue = 0);
   void setIntegerForKey(const std::string& key, int value);
   bool getBoolForKey(const std::string& key, bool defaultValue = false);
+  // True when the key holds a value (of either type), read from the file or set.
+  bool hasKey(const std::string& key);
   void setBoolForKey(const std::string& key, bool value);
 
   // Writes unsaved values. True when the file holds them afterwards (or nothing was
@@ -85,6 +91,8 @@ class Settings {
   std::unique_ptr<pugi::xml_document> newerDocument_;
   bool loaded_ = false;
   bool dirty_ = false;
+  bool keepFile_ = false;      // the file could not be read: never written over
+  bool keepReported_ = false;  // flush() said so once
 };
 
 }  // namespace engine

@@ -34,11 +34,14 @@ bool MainMenu::init() {
   if (!initCommon()) return false;
   scaleMean = (scaleX + scaleY) / 2;
 
-  // First run: mark it and switch the music on. Flushed by the store's exit handler.
+  // First run: mark it and switch the music on, written at once so that a run that
+  // ends badly still counts. A sound choice already in the file (next to a first-run
+  // mark that could not be read) is the parent's and stays.
   Settings& settings = Settings::getInstance();
   if (settings.getIntegerForKey(kFirstRunKey, 0) == 0) {
     settings.setIntegerForKey(kFirstRunKey, 1);
-    settings.setBoolForKey(kSoundSetting, true);
+    if (!settings.hasKey(kSoundSetting)) settings.setBoolForKey(kSoundSetting, true);
+    settings.flush();
   }
 
   // The wide phones get their own splash at its own size, the iPads theirs stretched;

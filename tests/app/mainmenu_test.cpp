@@ -140,6 +140,11 @@ TEST_F(MainMenuTest, FirstRunAndTheStoredPreference) {
       {"bad sound entry",
        R"(<settings version="1"><int key="IsFirstAttttttt" value="1"/><bool key="SoundOn" value="loud"/></settings>)",
        {}, {"play", "pause"}, kOff, 1},
+      // A first-run mark that cannot be read makes a first run, but the parent's sound
+      // choice beside it stays.
+      {"bad first-run mark, sound off",
+       R"(<settings version="1"><int key="IsFirstAttttttt" value="once"/><bool key="SoundOn" value="false"/></settings>)",
+       {"IsFirstAttttttt=1"}, {"play", "pause"}, kOff, 1},
   };
   for (const StoreCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -149,6 +154,10 @@ TEST_F(MainMenuTest, FirstRunAndTheStoredPreference) {
     for (const json& e : events("setting"))
       writes.push_back(e["key"].get<std::string>() + "=" + e["value"].dump());
     EXPECT_EQ(writes, c.writes);
+    // A first run is on disk at once, not only after a clean exit.
+    if (!c.writes.empty()) {
+      EXPECT_NE(settingsFile().find(R"(key="IsFirstAttttttt" value="1")"), std::string::npos);
+    }
     EXPECT_EQ(musicOps(events("music")), c.music);
     for (const json& e : events("music")) EXPECT_EQ(e["file"], "sound 2.mp3");
     EXPECT_EQ(button(c.button)["type"], "MenuItemImage");

@@ -1,7 +1,10 @@
 // Settings: typed values with defaults, atomic flush, and what bad files turn into.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
+#include <functional>
 #include <map>
 #include <pugixml.hpp>
 
@@ -180,24 +183,86 @@ TEST_P(BadSettingsFileTest, GivesDefaultsOneLogLineAndKeepsTheFileAside) {
 INSTANTIATE_TEST_SUITE_P(Cases, BadSettingsFileTest, ::testing::ValuesIn(kBadFiles),
                          [](const auto& test) { return std::string(test.param.name); });
 
-TEST_F(SettingsTest, AFolderInPlaceOfTheFileIsMovedAsideToo) {
-  std::filesystem::create_directories(file);
-  EXPECT_FALSE(settings.load());
-  EXPECT_EQ(trace.logs().size(), 1u) << trace.logsText();
-  settings.setBoolForKey("SoundOn", true);
-  EXPECT_TRUE(settings.flush());
-  EXPECT_EQ(dir.list(), (std::vector<std::string>{"settings.xml", "settings.xml.corrupt"}));
+// A file that cannot be read at all may still hold good values: it is left where it is
+// and never written over, while the game plays with the defaults. Root reads any file
+// whatever its mode, so the missing read permission is tested in a child process that
+// has given up root for "nobody"; a folder or a FIFO in its place is unreadable for root
+// too.
+struct UnreadableCase {
+  const char* name;
+  std::function<void(const std::string& file)> make;
+  const char* reason;       // in the log line
+  bool asAnotherUser;       // the check runs as "nobody" when we are root
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
+
+const UnreadableCase kUnreadable[] = {
+    {"NoReadPermission",
+     [](const std::string& file) {
+       writeBytes(file, "<settings version=\"1\"><bool key=\"SoundOn\" value=\"false\"/></settings>");
+       chmod(file.c_str(), 0200);
+     },
+     "Permission denied", true},
+    {"AFolderInItsPlace", [](const std::string& file) { std::filesystem::create_directories(file + "/keep"); },
+     "Is a directory", false},
+    {"AFifoInItsPlace", [](const std::string& file) { ASSERT_EQ(mkfifo(file.c_str(), 0644), 0); },
+     "not a regular file", false},
+};
+
+class UnreadableSettingsTest : public SettingsTest, public ::testing::WithParamInterface<UnreadableCase> {
+ protected:
+  // What is at the settings path, to compare before and after.
+  std::string whatIsThere() {
+    struct stat st;
+    if (lstat(file.c_str(), &st) != 0) return "nothing";
+    std::string kind = std::to_string(st.st_mode & S_IFMT) + " " + std::to_string(st.st_ino);
+    return S_ISREG(st.st_mode) ? kind + " " + std::to_string(st.st_size) : kind;
+  }
+  void check(const UnreadableCase& c) {
+    const std::string before = whatIsThere();
+    EXPECT_FALSE(settings.load());
+    ASSERT_EQ(trace.logs().size(), 1u) << trace.logsText();
+    EXPECT_NE(trace.logs()[0].find("cannot be read (" + std::string(c.reason)), std::string::npos) << trace.logs()[0];
+    EXPECT_TRUE(settings.getBoolForKey("SoundOn", true)) << "the defaults";
+    settings.setIntegerForKey("IsFirstAttttttt", 1);
+    settings.setBoolForKey("SoundOn", true);
+    EXPECT_FALSE(settings.flush());
+    EXPECT_FALSE(settings.flush());
+    EXPECT_EQ(trace.logs().size(), 2u) << "one line says it is not saved:\n" << trace.logsText();
+    EXPECT_EQ(whatIsThere(), before) << "left where it is, untouched";
+    EXPECT_EQ(dir.list(), std::vector<std::string>{"settings.xml"});
+  }
+};
+
+TEST_P(UnreadableSettingsTest, IsLeftAloneAndTheGamePlaysWithTheDefaults) {
+  const UnreadableCase& c = GetParam();
+  c.make(file);
+  if (!c.asAnotherUser || geteuid() != 0) {
+    if (c.asAnotherUser && access(file.c_str(), R_OK) == 0) GTEST_SKIP() << "this user can read it anyway";
+    check(c);
+    return;
+  }
+  constexpr uid_t kNobody = 65534;
+  ASSERT_EQ(chown(dir.path().c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chown(file.c_str(), kNobody, kNobody), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    bool dropped = setgid(kNobody) == 0 && setuid(kNobody) == 0;
+    if (dropped) check(c);
+    std::fflush(stdout);
+    _exit(!dropped ? 3 : ::testing::Test::HasFailure() ? 1 : 0);  // no exit handlers in the copy
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_NE(WEXITSTATUS(status), 3) << "could not become nobody";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the checks as nobody failed (above)";
 }
 
-TEST_F(SettingsTest, AFifoInPlaceOfTheFileIsMovedAsideWithoutWaiting) {
-  ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
-  EXPECT_FALSE(settings.load());
-  ASSERT_EQ(trace.logs().size(), 1u) << trace.logsText();
-  EXPECT_NE(trace.logs()[0].find("not a regular file"), std::string::npos) << trace.logs()[0];
-  settings.setBoolForKey("SoundOn", true);
-  EXPECT_TRUE(settings.flush());
-  EXPECT_EQ(dir.list(), (std::vector<std::string>{"settings.xml", "settings.xml.corrupt"}));
-}
+INSTANTIATE_TEST_SUITE_P(Cases, UnreadableSettingsTest, ::testing::ValuesIn(kUnreadable),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(SettingsTest, EarlierEvidenceIsNotOverwritten) {
   writeBytes(file, "first bad file");

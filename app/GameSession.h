@@ -73,6 +73,7 @@ class GameSession {
 
   // Ends the run at the next frame; safe from any thread.
   void requestEnd() { endRequested_ = true; }
+  bool endRequested() const { return endRequested_; }
   // The reason open() failed, for the caller's message ("cannot start SDL: …").
   const std::string& lastError() const { return lastError_; }
   // The view opened by open(); null before and after.

@@ -263,6 +263,20 @@ bool Automation::findPicture(const std::string& picture, int index, Vec2& design
   return true;
 }
 
+namespace {
+
+// A command's file goes only where nothing or a regular file is (links followed); a
+// FIFO, device or folder there is refused before any work.
+bool mayWrite(const std::string& path, std::string& error) {
+  int code = 0;
+  std::string reason;
+  if (!FileUtils::writeTarget(path, code, reason).empty()) return true;
+  error = "refusing to write " + escapeBytes(reason);
+  return false;
+}
+
+}  // namespace
+
 bool Automation::shot(const std::string& path, std::string& error) {
   SceneRunner& runner = SceneRunner::getInstance();
   Renderer* renderer = runner.getRenderer();
@@ -271,6 +285,7 @@ bool Automation::shot(const std::string& path, std::string& error) {
     return false;
   }
   std::string full = std::filesystem::absolute(path).string();
+  if (!mayWrite(full, error)) return false;
   bool ok = false;
   runner.requestDraw();
   runner.addPostDrawTask([&ok, renderer, full]() {
@@ -288,7 +303,9 @@ bool Automation::dump(const std::string& path, std::string& error) const {
   Scene* scene = SceneRunner::getInstance().getRunningScene();
   nlohmann::json graph = scene ? dumpNode(scene) : nlohmann::json::object();
   std::string text = graph.dump(1);
-  if (!FileUtils::getInstance().writeFileAtomically(std::filesystem::absolute(path).string(), text)) {
+  std::string full = std::filesystem::absolute(path).string();
+  if (!mayWrite(full, error)) return false;
+  if (!FileUtils::getInstance().writeFileAtomically(full, text)) {
     error = "cannot write " + path;
     return false;
   }

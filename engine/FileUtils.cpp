@@ -310,10 +310,45 @@ bool FileUtils::writeFileAtomically(const std::string& path, const Writer& write
   return result.ok;
 }
 
+std::string FileUtils::writeTarget(const std::string& path, int& errorCode, std::string& error) {
+  auto fail = [&](int code, const std::string& why) {
+    errorCode = code;
+    error = path + ": " + why;
+    return std::string();
+  };
+  std::string target = path;
+  for (int links = 0; links <= 40; ++links) {  // Linux's own limit on a chain of links
+    struct stat st;
+    if (lstat(target.c_str(), &st) != 0)
+      return errno == ENOENT ? target : fail(errno, std::strerror(errno));
+    if (S_ISREG(st.st_mode)) return target;
+    if (S_ISDIR(st.st_mode)) return fail(EISDIR, std::strerror(EISDIR));
+    if (!S_ISLNK(st.st_mode)) return fail(EINVAL, kNotRegularFile);
+    std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    ssize_t length = readlink(target.c_str(), link.data(), link.size());
+    if (length < 0) return fail(errno, std::strerror(errno));
+    if (static_cast<size_t>(length) >= link.size()) return fail(ENAMETOOLONG, "the link changed while read");
+    link.resize(static_cast<size_t>(length));
+    if (link.front() == '/') {
+      target = link;
+    } else {
+      std::string folder = std::filesystem::path(target).parent_path().string();
+      target = (folder.empty() ? "" : folder + "/") + link;
+    }
+  }
+  return fail(ELOOP, std::strerror(ELOOP));
+}
+
 FileUtils::AtomicWrite FileUtils::writeAtomically(const std::string& path, const Writer& writer,
                                                   bool failForTesting) {
   AtomicWrite result;
-  std::filesystem::path target(path);
+  // A link stays a link: the file it leads to is the one replaced.
+  const std::string landing = writeTarget(path, result.errorCode, result.error);
+  if (landing.empty()) {
+    result.logLine = "cannot write " + result.error + "; nothing was written";
+    return result;
+  }
+  std::filesystem::path target(landing);
   std::string name = target.filename().string();
   if (name.empty() || name == "." || name == "..") {
     result.errorCode = EINVAL;
@@ -370,7 +405,7 @@ FileUtils::AtomicWrite FileUtils::writeAtomically(const std::string& path, const
     return fail("fsync", code);
   }
   if (std::fclose(file) != 0) return fail("close", errno);
-  if (std::rename(tempPath.c_str(), path.c_str()) != 0) return fail("rename", errno);
+  if (std::rename(tempPath.c_str(), landing.c_str()) != 0) return fail("rename", errno);
   result.ok = true;
 
   // The new content is in place; a failed folder sync only weakens durability.

@@ -86,6 +86,9 @@ class FileUtils {
   // is fsynced. On any failure before the rename the temporary file is removed, the old
   // file is left untouched, the reason (errno text) is logged and false is returned.
   // The folder must exist. New files get mode 0666 less the umask.
+  // Only a regular file is ever replaced: when `path` is a symbolic link the write goes
+  // to the file the link leads to (atomically there, the link stays a link), and a
+  // FIFO, device, socket or folder at the end of it is refused (see writeTarget()).
   bool writeFileAtomically(const std::string& path, std::string_view bytes);
   bool writeFileAtomically(const std::string& path, const Writer& writer);
 
@@ -99,6 +102,13 @@ class FileUtils {
     std::string logLine;  // the line to log; a warning when ok
   };
   static AtomicWrite writeAtomically(const std::string& path, const Writer& writer, bool failForTesting);
+
+  // Where a write of `path` lands: `path` itself, or the end of its chain of symbolic
+  // links (a relative link is taken from its own folder), when nothing or a regular
+  // file is there. Empty, with `errorCode` and `error` ("path: reason"), when something
+  // else is: a folder (EISDIR), a FIFO, device or socket (EINVAL, kNotRegularFile), a
+  // loop of links (ELOOP). Thread-safe; logs nothing.
+  static std::string writeTarget(const std::string& path, int& errorCode, std::string& error);
 
   // True for a name writeAtomically() gives its temporary files (".<name>.tmp-XXXXXX").
   static bool isAtomicWriteTemporary(std::string_view fileName);

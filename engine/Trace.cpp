@@ -1,29 +1,51 @@
 #include "engine/Trace.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace engine::trace {
 namespace {
 std::FILE* file = nullptr;
 double clockSeconds = 0.0;
 long clockFrame = 0;
+int writeError = 0;  // the first failed line's errno, 0 while every line was written
 Sink sink = nullptr;
 void* sinkUser = nullptr;
 }  // namespace
 
 bool open(const std::string& path) {
   close();
-  file = std::fopen(path.c_str(), "w");
-  if (!file) {
-    std::fprintf(stderr, "twinday: cannot create trace file %s\n", path.c_str());
+  // O_NONBLOCK: a FIFO without a reader must not hold the game; O_TRUNC does nothing to
+  // one, nor to a device, and either is refused below before a line is written.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  struct stat st;
+  const char* why = nullptr;
+  if (fd < 0) why = std::strerror(errno);
+  else if (fstat(fd, &st) != 0) why = std::strerror(errno);
+  else if (!S_ISREG(st.st_mode)) why = "not a regular file";
+  else if (int flags = fcntl(fd, F_GETFL); flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) why = std::strerror(errno);
+  else if (!(file = fdopen(fd, "w"))) why = std::strerror(errno);
+  if (why) {
+    std::fprintf(stderr, "twinday: cannot create trace file %s: %s\n", path.c_str(), why);
+    if (fd >= 0) ::close(fd);
     return false;
   }
+  writeError = 0;
   return true;
 }
 
-void close() {
-  if (file) std::fclose(file);
+bool close(std::string* error) {
+  if (file && std::fclose(file) != 0 && !writeError) writeError = errno ? errno : EIO;
   file = nullptr;
+  if (!writeError) return true;
+  if (error) *error = std::strerror(writeError);
+  writeError = 0;
+  return false;
 }
 
 bool isOpen() { return file != nullptr; }
@@ -46,9 +68,9 @@ void event(const char* kind, const nlohmann::json& fields) {
   if (file) {
     // Invalid UTF-8 in a log line must not abort the run: replace it.
     std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    std::fputs(text.c_str(), file);
-    std::fputc('\n', file);
-    std::fflush(file);
+    text += '\n';
+    errno = 0;
+    if ((std::fputs(text.c_str(), file) < 0 || std::fflush(file) != 0) && !writeError) writeError = errno ? errno : EIO;
   }
 }
 

@@ -13,9 +13,13 @@
 
 namespace engine::trace {
 
-// Opens (truncating) the trace file. Returns false and logs when it cannot be created.
+// Opens (truncating) the trace file. Returns false and says why on stderr when it
+// cannot be created or is not a regular file (a FIFO or device is never opened for
+// long: it is refused once it turns out not to be a file).
 bool open(const std::string& path);
-void close();
+// Closes the trace. False when a line could not be written (a full disk, a file size
+// limit), with the reason in `error`: the trace is incomplete.
+bool close(std::string* error = nullptr);
 bool isOpen();
 
 // The runner sets the clock every frame; events are stamped with it.

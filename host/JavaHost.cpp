@@ -8,16 +8,23 @@
 
 #include <dlfcn.h>
 #include <jni.h>
+#include <link.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csetjmp>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/HostAnswer.h"
@@ -152,6 +159,36 @@ Binding bindReport(JNIEnv* env, const std::string& className) {
 }
 
 // -- Loading libjvm ------------------------------------------------------------------
+// dlopen() of a FIFO waits for a writer for ever, so only a regular file is handed to
+// it. A bare name is looked up first along the loader's own search path for the game
+// (LD_LIBRARY_PATH, the executable's run path, the default folders): what it would open
+// there is checked the same way; a name found only through the loader's cache is the
+// system's own and opened as it is.
+std::string libraryFile(const std::string& name, std::string& why) {
+  auto regular = [&](const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+      why = std::strerror(errno);
+      return false;
+    }
+    if (!S_ISREG(st.st_mode)) why = "not a regular file";
+    return S_ISREG(st.st_mode);
+  };
+  if (name.find('/') != std::string::npos) return regular(name) ? name : std::string();
+  void* self = dlopen(nullptr, RTLD_NOW);
+  Dl_serinfo size;
+  if (!self || dlinfo(self, RTLD_DI_SERINFOSIZE, &size) != 0) return name;
+  std::vector<char> buffer(size.dls_size);
+  auto* info = reinterpret_cast<Dl_serinfo*>(buffer.data());
+  if (dlinfo(self, RTLD_DI_SERINFOSIZE, info) != 0 || dlinfo(self, RTLD_DI_SERINFO, info) != 0) return name;
+  for (unsigned i = 0; i < info->dls_cnt; ++i) {
+    std::string path = std::string(info->dls_serpath[i].dls_name) + "/" + name;
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0) return regular(path) ? path : std::string();
+  }
+  return name;
+}
+
 void* openJvmLibrary(const std::string& preferred, std::string& tried) {
   std::vector<std::string> candidates;
   if (!preferred.empty()) {
@@ -162,10 +199,15 @@ void* openJvmLibrary(const std::string& preferred, std::string& tried) {
       candidates.push_back(std::string(javaHome) + "/lib/server/libjvm.so");
     candidates.push_back("libjvm.so");  // through the rpath and the loader's search
   }
-  for (const std::string& path : candidates) {
-    if (void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL)) return library;
-    const char* why = dlerror();
-    tried += "\n  " + path + ": " + (why ? why : "cannot be opened");
+  for (const std::string& candidate : candidates) {
+    std::string why;
+    std::string path = libraryFile(candidate, why);
+    if (!path.empty()) {
+      if (void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL)) return library;
+      const char* error = dlerror();
+      why = error ? error : "cannot be opened";
+    }
+    tried += "\n  " + candidate + ": " + why;
   }
   return nullptr;
 }
@@ -181,31 +223,103 @@ double residentMB() {
 
 }  // namespace
 
+namespace {
+
+// -- Starting the VM against a deadline ----------------------------------------------
+// Loading libjvm and JNI_CreateJavaVM run on a thread of their own: an option that makes
+// the VM wait (for a debugger, -XX:+PauseAtStartup) would otherwise hold the game at
+// the menu, deaf to SIGTERM. The launcher waits for it up to def.startSeconds; a start
+// that is late is abandoned (its thread is left waiting, the process gets one VM
+// anyway) and the game goes on without a host. The thread logs nothing; what it found
+// is logged by the caller. It leaves the VM detached from itself, for the caller to
+// attach.
+struct VmStart {
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  bool abandoned = false;
+  JavaVM* vm = nullptr;  // set when the VM was made
+  std::string failure;   // the line to log when it was not
+  double vmMilliseconds = 0;
+};
+
+void startVm(const std::shared_ptr<VmStart>& result, const std::string& jvmLibrary, std::vector<std::string> texts,
+             bool withMessages) {
+  std::string failure;
+  double createMs = 0;
+  // Kept outside the stack frame that the escape below leaves.
+  static JavaVM* vm;
+  static JNIEnv* env;
+  static std::vector<JavaVMOption> options;
+  static std::vector<std::string> optionTexts;
+  vm = nullptr;
+  env = nullptr;
+  optionTexts = std::move(texts);
+  std::string tried;
+  void* library = openJvmLibrary(jvmLibrary, tried);
+  auto createVM = library ? reinterpret_cast<CreateJavaVMFn>(dlsym(library, "JNI_CreateJavaVM")) : nullptr;
+  auto createdVMs = library ? reinterpret_cast<GetCreatedJavaVMsFn>(dlsym(library, "JNI_GetCreatedJavaVMs")) : nullptr;
+  jsize existing = 0;
+  if (!library) {
+    failure = "Java host: libjvm not found, running without a host; tried:" + tried;
+  } else if (!createVM || !createdVMs) {
+    failure = "Java host: the libjvm found has no JNI_CreateJavaVM, running without a host";
+  } else if (createdVMs(nullptr, 0, &existing) == JNI_OK && existing > 0) {
+    failure = "Java host: this process already made its one Java VM, running without a host";
+  } else {
+    options.clear();
+    for (std::string& text : optionTexts) options.push_back({text.data(), nullptr});
+    if (withMessages) options.push_back({const_cast<char*>("vfprintf"), reinterpret_cast<void*>(&vmPrintf)});
+    options.push_back({const_cast<char*>("exit"), reinterpret_cast<void*>(&vmExit)});
+    options.push_back({const_cast<char*>("abort"), reinterpret_cast<void*>(&vmAbort)});
+    static JavaVMInitArgs args;
+    args = JavaVMInitArgs{};
+    args.version = JNI_VERSION_10;
+    args.nOptions = jint(options.size());
+    args.options = options.data();
+    args.ignoreUnrecognized = JNI_FALSE;
+    static std::chrono::steady_clock::time_point creating;
+    creating = std::chrono::steady_clock::now();
+    if (setjmp(startEscape) != 0) {
+      std::string how = startAborted ? "abort()" : "exit(" + std::to_string(startExitCode.load()) + ")";
+      failure = "Java host: the Java VM refused its settings and wanted to end the game (it called " + how +
+                "); running without a host (check the option lines of jvm.cfg)";
+      vm = nullptr;
+    } else {
+      starting = true;
+      jint status = createVM(&vm, reinterpret_cast<void**>(&env), &args);
+      starting = false;
+      if (status != JNI_OK) {
+        failure = "Java host: JNI_CreateJavaVM failed (" + std::to_string(status) + "), running without a host";
+        vm = nullptr;
+      } else {
+        vm->DetachCurrentThread();  // the caller's thread is the one that calls the host
+      }
+    }
+    createMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - creating).count();
+  }
+  std::lock_guard<std::mutex> lock(result->mutex);
+  if (result->abandoned) return;  // too late: the game went on without it
+  result->done = true;
+  result->vm = vm;
+  result->failure = failure;
+  result->vmMilliseconds = createMs;
+  result->finished.notify_all();
+}
+
+}  // namespace
+
 bool createJavaHost(const JavaHostDef& def) {
   if (runningVM) {
     engine::log("Java host: already running");
     return true;
   }
-  auto started = std::chrono::steady_clock::now();
-  double residentBefore = residentMB();
-
-  std::string tried;
-  void* library = openJvmLibrary(def.jvmLibrary, tried);
-  if (!library) {
-    engine::log("Java host: libjvm not found, running without a host; tried:%s", tried.c_str());
-    return false;
-  }
-  auto createVM = reinterpret_cast<CreateJavaVMFn>(dlsym(library, "JNI_CreateJavaVM"));
-  auto createdVMs = reinterpret_cast<GetCreatedJavaVMsFn>(dlsym(library, "JNI_GetCreatedJavaVMs"));
-  if (!createVM || !createdVMs) {
-    engine::log("Java host: the libjvm found has no JNI_CreateJavaVM, running without a host");
-    return false;
-  }
-  jsize existing = 0;
-  if (vmWasMade || (createdVMs(nullptr, 0, &existing) == JNI_OK && existing > 0)) {
+  if (vmWasMade) {
     engine::log("Java host: this process already made its one Java VM, running without a host");
     return false;
   }
+  auto started = std::chrono::steady_clock::now();
+  double residentBefore = residentMB();
 
   // -Xrs leaves SIGINT and SIGTERM to the game, so Ctrl-C quits through the game's own
   // path (settings flushed) instead of the VM's shutdown calling exit().
@@ -216,42 +330,43 @@ bool createJavaHost(const JavaHostDef& def) {
   if (!def.photosDir.empty()) texts.push_back("-Dtwinday.photosDir=" + def.photosDir);
   if (def.checkJni) texts.push_back("-Xcheck:jni");
   texts.insert(texts.end(), def.extraOptions.begin(), def.extraOptions.end());
+  if (def.vmMessage) messageSink = def.vmMessage;
 
-  std::vector<JavaVMOption> options;
-  for (std::string& text : texts) options.push_back({text.data(), nullptr});
-  if (def.vmMessage) {
-    messageSink = def.vmMessage;
-    options.push_back({const_cast<char*>("vfprintf"), reinterpret_cast<void*>(&vmPrintf)});
-  }
-  options.push_back({const_cast<char*>("exit"), reinterpret_cast<void*>(&vmExit)});
-  options.push_back({const_cast<char*>("abort"), reinterpret_cast<void*>(&vmAbort)});
-  JavaVMInitArgs args{};
-  args.version = JNI_VERSION_10;
-  args.nOptions = jint(options.size());
-  args.options = options.data();
-  args.ignoreUnrecognized = JNI_FALSE;
-
-  // Kept outside the stack frame that the escape below leaves.
-  static JavaVM* vm;
-  static JNIEnv* env;
-  vm = nullptr;
-  env = nullptr;
-  auto creating = std::chrono::steady_clock::now();
   vmWasMade = true;
-  if (setjmp(startEscape) != 0) {
-    std::string how = startAborted ? "abort()" : "exit(" + std::to_string(startExitCode.load()) + ")";
-    engine::log("Java host: the Java VM refused its settings and wanted to end the game (it called %s); "
-                "running without a host (check the option lines of jvm.cfg)",
-                how.c_str());
+  auto start = std::make_shared<VmStart>();
+  try {
+    std::thread(startVm, start, def.jvmLibrary, std::move(texts), def.vmMessage != nullptr).detach();
+  } catch (const std::system_error& error) {
+    engine::log("Java host: cannot start a thread for the VM (%s), running without a host", error.what());
     return false;
   }
-  starting = true;
-  jint status = createVM(&vm, reinterpret_cast<void**>(&env), &args);
-  starting = false;
-  double createMs =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - creating).count();
-  if (status != JNI_OK) {
-    engine::log("Java host: JNI_CreateJavaVM failed (%d), running without a host", status);
+  {
+    std::unique_lock<std::mutex> lock(start->mutex);
+    auto deadline = started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                  std::chrono::duration<double>(def.startSeconds));
+    // In slices, so that a quit asked for meanwhile (SIGTERM) ends the wait at once.
+    bool quit = false;
+    while (!start->done && std::chrono::steady_clock::now() < deadline && !(quit = def.giveUp && def.giveUp()))
+      start->finished.wait_for(lock, std::chrono::milliseconds(50));
+    if (!start->done) {
+      start->abandoned = true;
+      if (quit)
+        engine::log("Java host: the game ends before the Java VM started; running without a host");
+      else
+        engine::log("Java host: the Java VM did not start within %.0f s (an option that makes it wait, such as "
+                    "suspend=y or -XX:+PauseAtStartup?); running without a host",
+                    def.startSeconds);
+      return false;
+    }
+  }
+  if (!start->vm) {
+    engine::log("%s", start->failure.c_str());
+    return false;
+  }
+  JavaVM* vm = start->vm;
+  JNIEnv* env = nullptr;
+  if (vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) {
+    engine::log("Java host: cannot attach the game's thread to the Java VM, running without a host");
     return false;
   }
 
@@ -270,7 +385,7 @@ bool createJavaHost(const JavaHostDef& def) {
   engine::setJavaVM(vm);
   startup.milliseconds =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-  startup.vmMilliseconds = createMs;
+  startup.vmMilliseconds = start->vmMilliseconds;
   startup.residentMB = residentMB() - residentBefore;
   engine::log("Java host ready in %.1f ms (VM %.1f ms), %.1f MB more resident (class path %s)",
               startup.milliseconds, startup.vmMilliseconds, startup.residentMB, def.classPath.c_str());

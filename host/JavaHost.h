@@ -16,7 +16,9 @@
 //   host::destroyJavaHost();            // before exit; getJavaVM() is null again
 //
 // Failure: createJavaHost() returns false and logs one clear line when libjvm cannot be
-// loaded, the VM cannot be created (also when HotSpot rejects an option by calling its
+// loaded (only a regular file is opened: a FIFO in its place is refused, not waited
+// on), the VM does not start within startSeconds (it waits for a debugger, say: it is
+// left waiting on a thread of its own), the VM cannot be created (also when HotSpot rejects an option by calling its
 // exit or abort during the start: the VM's exit/abort hooks bring the call back, so a
 // bad jvm.cfg never ends the game), or the host activity class (the first of
 // reportClasses) is missing; engine::getJavaVM() then stays null and every bridge call
@@ -25,10 +27,12 @@
 // it changes nothing and returns true. The VM runs with -Xrs: Ctrl-C and SIGTERM stay
 // the game's, but the VM still owns SIGSEGV and friends (a crash handler must chain).
 //
-// Threads: create and destroy on the main thread. The VM's own messages (vmMessage)
+// Threads: create and destroy on the main thread (libjvm is loaded and the VM made on a
+// thread of createJavaHost's own; the calling thread is attached to it afterwards). The VM's own messages (vmMessage)
 // may arrive on any thread, one line at a time, never two at once.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +58,11 @@ struct JavaHostDef {
   // the host activity and must exist; a missing later one is logged and skipped.
   std::vector<std::string> reportClasses = {AppActivityClassName};
   std::vector<std::string> extraOptions;       // more VM options ("-Dkey=value", "-X...")
+  // The longest the VM may take to start (loading libjvm, JNI_CreateJavaVM); a start
+  // that takes longer (an option that makes the VM wait) is abandoned and logged.
+  double startSeconds = 10;
+  // Asked every 50 ms while the VM starts; true (a quit was asked for) gives up at once.
+  std::function<bool()> giveUp;
   // Receives the VM's own output (e.g. -Xcheck:jni warnings) line by line; when null it
   // goes to stderr as usual.
   void (*vmMessage)(const char* line) = nullptr;

@@ -364,7 +364,11 @@ constexpr size_t kMaxConfigBytes = 64 * 1024;  // a parent's file is a few lines
 bool readConfig(const std::string& path, std::string& text, bool& missing, std::string& why) {
   engine::FileUtils& files = engine::FileUtils::getInstance();
   missing = false;
-  if (files.readFile(path, text, kMaxConfigBytes)) return true;
+  if (files.readFile(path, text, kMaxConfigBytes)) {
+    // Some editors (Windows Notepad) start a UTF-8 file with a byte-order mark.
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    return true;
+  }
   missing = files.getLastErrorCode() == ENOENT;
   why = files.getLastError();
   return false;

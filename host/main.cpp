@@ -13,11 +13,18 @@
 // window manager's close; Ctrl+Alt+Q quits in every mode. The installed game finds its
 // data relative to the executable (build tree, else <exe>/../share/twinday).
 #include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -25,6 +32,7 @@
 #include <thread>
 
 #include "app/GameSession.h"
+#include "app/PhotoHandOff.h"
 #include "scenes/Scenes.h"
 #include "engine/Automation.h"
 #include "engine/FileUtils.h"
@@ -72,6 +80,59 @@ bool hasDisplay() {
   return (x && *x) || (wayland && *wayland);
 }
 
+// The longest a display server may take to answer the probe below.
+constexpr int kDisplayAnswerSeconds = 5;
+
+// Whether SDL's `driver` starts, tried in a child process: a display server that is
+// stopped (or hung) takes the connection and never answers, and SDL would wait with it
+// for ever. False with SDL's reason, or "no answer", in `why`.
+bool videoStarts(const char* driver, std::string& why) {
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+    why = std::string("cannot probe it: ") + std::strerror(errno);
+    return false;
+  }
+  pid_t child = fork();
+  if (child == 0) {
+    close(pipeFds[0]);
+    std::string answer = SDL_VideoInit(driver) == 0 ? "ok" : std::string("no: ") + SDL_GetError();
+    ssize_t ignored = write(pipeFds[1], answer.data(), answer.size());
+    (void)ignored;
+    _exit(0);  // nothing of the parent's (exit handlers, buffers) runs in the copy
+  }
+  close(pipeFds[1]);
+  if (child < 0) {
+    close(pipeFds[0]);
+    why = std::string("cannot probe it: ") + std::strerror(errno);
+    return false;
+  }
+  std::string answer;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDisplayAnswerSeconds);
+  bool over = false;
+  while (!over) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd wait{pipeFds[0], POLLIN, 0};
+    int ready = poll(&wait, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    char buffer[512];
+    ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+    if (n > 0) answer.append(buffer, static_cast<size_t>(n));
+    else over = n == 0 || errno != EINTR;
+  }
+  close(pipeFds[0]);
+  if (!over) kill(child, SIGKILL);
+  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
+  if (!over) {
+    why = "no answer within " + std::to_string(kDisplayAnswerSeconds) + " s";
+    return false;
+  }
+  if (answer == "ok") return true;
+  why = answer.rfind("no: ", 0) == 0 ? answer.substr(4) : "the probe ended without a word";
+  return false;
+}
+
 // Whether SDL reaches the display the environment names. With DISPLAY set but no X
 // server there, SDL falls back to its offscreen driver by itself and the game would run
 // with no window and no word. A driver the caller chose (SDL_VIDEODRIVER) is theirs.
@@ -82,11 +143,9 @@ bool displayOpens(std::string& why) {
     const char* variable = std::string_view(driver) == "x11" ? "DISPLAY" : "WAYLAND_DISPLAY";
     const char* named = std::getenv(variable);
     if (!named || !*named) continue;
-    if (SDL_VideoInit(driver) == 0) {
-      SDL_VideoQuit();
-      return true;
-    }
-    why += std::string(why.empty() ? "" : "; ") + variable + "=" + named + ": " + SDL_GetError();
+    std::string reason;
+    if (videoStarts(driver, reason)) return true;
+    why += std::string(why.empty() ? "" : "; ") + variable + "=" + named + ": " + reason;
   }
   return false;
 }
@@ -135,6 +194,12 @@ void startJavaHost(const host::DataLayout& layout, const fs::path& exeDir, const
     return;
   }
   host::JavaHostDef def;
+  // A VM that waits (for a debugger, say) is given up after its deadline; a quit asked
+  // for meanwhile (SIGTERM, Ctrl+Alt+Q) ends the wait at once.
+  def.giveUp = [] {
+    app::GameSession* session = activeSession;
+    return SDL_QuitRequested() || (session && session->endRequested());
+  };
   def.classPath = layout.classesDir;
   def.writableDir = writableDir;
   def.photosDir = photosDir;
@@ -182,6 +247,20 @@ int configure(host::Options options, app::GameSession& session, Launch& launch) 
     options.headless = true;
     launch.demo = options.script.empty() && !options.monkey;
   }
+  // Our files go only where nothing but a regular file is (a link leads to one): a
+  // FIFO or a device there is the caller's mistake, like a bad option.
+  if (!options.trace.empty()) {
+    int code = 0;
+    std::string reason;
+    if (engine::FileUtils::writeTarget(options.trace, code, reason).empty()) {
+      std::fprintf(stderr, "twinday: refusing to write the trace %s\n", engine::escapeBytes(reason).c_str());
+      return 2;
+    }
+  }
+  if (!options.assetsDir.empty() && !engine::FileUtils::isDirectoryExist(options.assetsDir)) {
+    std::fprintf(stderr, "twinday: --assets %s is not a folder\n", engine::escapeBytes(options.assetsDir).c_str());
+    return 2;
+  }
   app::GameSessionDef def;
   def.view.title = "Twin Day";
   def.view.width = options.width;
@@ -216,9 +295,10 @@ int configure(host::Options options, app::GameSession& session, Launch& launch) 
   host::applyParents(launch.parents, options);
   launch.picturesDir = host::picturesFolder(options.photosDir);
   // What writes killed in an earlier run left behind, by our own names in our own
-  // folders: the settings' temporary files, and photos half copied by the host.
-  engine::FileUtils::removeStaleFiles(files.getWritablePath(), engine::FileUtils::isAtomicWriteTemporary,
-                                      kStaleTemporarySeconds);
+  // folders: the settings' and the capture's temporary files, the kept photos' ones, and
+  // photos half copied by the host.
+  for (const std::string& folder : {files.getWritablePath(), files.getWritablePath() + app::kKeptPhotosFolder})
+    engine::FileUtils::removeStaleFiles(folder, engine::FileUtils::isAtomicWriteTemporary, kStaleTemporarySeconds);
   if (!launch.picturesDir.empty())
     engine::FileUtils::removeStaleFiles(launch.picturesDir + "/" + host::kPhotoFolderName, host::isPhotoTemporary,
                                         kStaleTemporarySeconds);
@@ -291,7 +371,9 @@ int play(const Launch& launch, FrameLoop& frame) {
     std::printf("%s", report.text.c_str());
     return 0;
   }
-  if (launch.script.empty()) {
+  // An empty script (or one of comments only) is played like any other: it is over at
+  // once.
+  if (options.script.empty()) {
     while (frame()) {}
     return 0;
   }
@@ -311,8 +393,8 @@ int play(const Launch& launch, FrameLoop& frame) {
 }
 
 // What the run leaves behind (F11 remembered, settings written), then everything closed
-// in the reverse order of opening.
-void tearDown(const Launch& launch, app::GameSession& session) {
+// in the reverse order of opening. Returns 1 when the trace lost lines, else `status`.
+int tearDown(const Launch& launch, app::GameSession& session, int status) {
   const host::Options& options = launch.options;
   if (launch.demo)
     std::fprintf(stderr, "twinday: the walk of the day is done; trace: %s, pictures: %s\n", options.trace.c_str(),
@@ -323,10 +405,16 @@ void tearDown(const Launch& launch, app::GameSession& session) {
     host::saveParentsFullscreen(launch.parentsPath, isFullscreen(*view));
   session.tearDown();
   host::destroyJavaHost();
-  engine::trace::close();
+  std::string traceError;
+  if (!engine::trace::close(&traceError)) {
+    std::fprintf(stderr, "twinday: the trace %s is incomplete: %s\n", engine::escapeBytes(options.trace).c_str(),
+                 traceError.c_str());
+    status = 1;
+  }
   SDL_SetEventFilter(nullptr, nullptr);
   activeSession = nullptr;
   SDL_Quit();
+  return status;
 }
 
 int run(const host::Options& options) {
@@ -337,9 +425,7 @@ int run(const host::Options& options) {
   std::unique_ptr<host::KioskWindow> kiosk;
   if (launch.kiosk && session.view()) kiosk = std::make_unique<host::KioskWindow>(session.view()->getWindow());
   FrameLoop frame(session, kiosk.get());
-  int status = play(launch, frame);
-  tearDown(launch, session);
-  return status;
+  return tearDown(launch, session, play(launch, frame));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // that bridge calls log and skip.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +15,17 @@
 #include "host/JavaHost.h"
 
 namespace {
+
+// A folder of the child process's own for what a case makes (a FIFO, the VM's pause
+// file), removed when the case is done.
+std::filesystem::path scratch() {
+  static const std::filesystem::path dir = [] {
+    auto path = std::filesystem::temp_directory_path() / ("twinday-host-start-" + std::to_string(getpid()));
+    std::filesystem::create_directories(path);
+    return path;
+  }();
+  return dir;
+}
 
 struct BadStart {
   const char* name;
@@ -40,6 +53,27 @@ const BadStart kBadStarts[] = {
      "the Java VM refused its settings and wanted to end the game"},
     {"TwoCollectors", [](host::JavaHostDef& def) { def.extraOptions = {"-XX:+UseSerialGC", "-XX:+UseG1GC"}; },
      "the Java VM refused its settings and wanted to end the game"},
+    // Options that make the VM wait for ever, and a FIFO where libjvm should be (opening
+    // one waits for a writer): the start is given up after its deadline, or refused.
+    {"WaitsForADebugger",
+     [](host::JavaHostDef& def) {
+       def.startSeconds = 2;
+       def.extraOptions = {"-agentlib:jdwp=transport=dt_socket,server=y,suspend=y,address=127.0.0.1:0"};
+     },
+     "the Java VM did not start within 2 s"},
+    {"PausesAtStartup",
+     [](host::JavaHostDef& def) {
+       def.startSeconds = 2;
+       def.extraOptions = {"-XX:+UnlockDiagnosticVMOptions", "-XX:+PauseAtStartup",
+                           "-XX:PauseAtStartupFile=" + (scratch() / "paused").string()};
+     },
+     "the Java VM did not start within 2 s"},
+    {"JvmLibraryIsAFifo",
+     [](host::JavaHostDef& def) {
+       def.jvmLibrary = (scratch() / "libjvm.so").string();
+       mkfifo(def.jvmLibrary.c_str(), 0644);
+     },
+     "libjvm not found, running without a host; tried:\n  .*/libjvm.so: not a regular file"},
     {"CodeCacheTooSmall", [](host::JavaHostDef& def) { def.extraOptions = {"-XX:ReservedCodeCacheSize=1k"}; },
      "the Java VM refused its settings|JNI_CreateJavaVM failed"},
 };
@@ -53,6 +87,8 @@ TEST_P(JavaHostStart, FailsClearlyAndTheGameRunsWithoutAHost) {
         host::JavaHostDef def;
         GetParam().arrange(def);
         bool started = host::createJavaHost(def);
+        std::error_code ignored;
+        std::filesystem::remove_all(scratch(), ignored);
         bool withoutVm = engine::getJavaVM() == nullptr && !host::isJavaHostRunning();
         InterfaceJNI::IntertialCall();  // logs and skips
         std::_Exit(!started && withoutVm ? 0 : 1);

@@ -1,9 +1,13 @@
 // FileUtils: search path, writable directory, whole-file reads and atomic writes.
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <functional>
 #include <optional>
 
 #include "engine/FileUtils.h"
@@ -338,7 +342,7 @@ TEST_F(FileUtilsTest, AtomicWriteIntoAMissingOrBlockedFolderFailsWithTheReason) 
   const Case cases[] = {
       {"missing folder", dir / "nowhere/file", "No such file or directory"},
       {"a file in the way", dir / "blocker/file", "Not a directory"},
-      {"a folder as target", dir.path() + "/", "not a file path"},
+      {"a folder as target", dir.path() + "/", "Is a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -349,5 +353,98 @@ TEST_F(FileUtilsTest, AtomicWriteIntoAMissingOrBlockedFolderFailsWithTheReason) 
   }
   EXPECT_EQ(dir.list(), std::vector<std::string>{"blocker"});
 }
+
+// Only a regular file is ever replaced, and a link stays a link: the write goes through
+// it. Each case puts something at "target" (and maybe a file it leads to), writes, and
+// says what must be there afterwards. Device nodes are made in the temporary folder
+// (root only; skipped when mknod is not allowed), never under /dev.
+namespace fs = std::filesystem;
+
+struct WriteTargetCase {
+  const char* name;
+  std::function<bool(const fs::path& dir)> setUp;  // false: cannot be set up here, skipped
+  bool written;
+  std::string reason;                                   // in the refusal's log line
+  std::function<void(const fs::path& dir)> check;       // what is at the paths afterwards
+};
+
+void PrintTo(const WriteTargetCase& c, std::ostream* os) { *os << c.name; }
+
+bool isLink(const fs::path& p) { return fs::is_symlink(fs::symlink_status(p)); }
+
+const WriteTargetCase kWriteTargetCases[] = {
+    {"Fifo", [](const fs::path& d) { return mkfifo((d / "target").c_str(), 0644) == 0; }, false,
+     "not a regular file", [](const fs::path& d) { EXPECT_TRUE(fs::is_fifo(d / "target")); }},
+    {"DeviceNode",
+     [](const fs::path& d) { return mknod((d / "target").c_str(), S_IFCHR | 0644, makedev(1, 7)) == 0; }, false,
+     "not a regular file", [](const fs::path& d) { EXPECT_TRUE(fs::is_character_file(d / "target")); }},
+    {"Folder", [](const fs::path& d) { return fs::create_directory(d / "target"); }, false, "Is a directory",
+     [](const fs::path& d) { EXPECT_TRUE(fs::is_directory(d / "target")); }},
+    {"LinkToAFifo",
+     [](const fs::path& d) {
+       fs::create_symlink("fifo", d / "target");
+       return mkfifo((d / "fifo").c_str(), 0644) == 0;
+     },
+     false, "not a regular file", [](const fs::path& d) { EXPECT_TRUE(fs::is_fifo(d / "fifo")); }},
+    {"LoopOfLinks",
+     [](const fs::path& d) {
+       fs::create_symlink("other", d / "target");
+       fs::create_symlink("target", d / "other");
+       return true;
+     },
+     false, "Too many levels of symbolic links", [](const fs::path& d) { EXPECT_TRUE(isLink(d / "target")); }},
+    {"LinkToAFile",
+     [](const fs::path& d) {
+       fs::create_directory(d / "real");
+       writeBytes((d / "real/settings.xml").string(), "old");
+       fs::create_symlink("real/settings.xml", d / "target");
+       return true;
+     },
+     true, "",
+     [](const fs::path& d) {
+       EXPECT_TRUE(isLink(d / "target"));
+       EXPECT_EQ(readBytes((d / "real/settings.xml").string()), "new");
+     }},
+    {"ChainOfLinksToAMissingFile",
+     [](const fs::path& d) {
+       fs::create_directory(d / "a");
+       fs::create_symlink(d / "a/hop", d / "target");  // absolute, then relative
+       fs::create_symlink("file", d / "a/hop");
+       return true;
+     },
+     true, "",
+     [](const fs::path& d) {
+       EXPECT_TRUE(isLink(d / "target"));
+       EXPECT_TRUE(isLink(d / "a/hop"));
+       EXPECT_EQ(readBytes((d / "a/file").string()), "new");
+     }},
+    {"RegularFile", [](const fs::path& d) { writeBytes((d / "target").string(), "old"); return true; }, true, "",
+     [](const fs::path& d) { EXPECT_EQ(readBytes((d / "target").string()), "new"); }},
+};
+
+class WriteTargetTest : public FileUtilsTest, public ::testing::WithParamInterface<WriteTargetCase> {};
+
+TEST_P(WriteTargetTest, OnlyARegularFileIsReplacedAndALinkStaysALink) {
+  const WriteTargetCase& c = GetParam();
+  const fs::path root = dir.path();
+  if (!c.setUp(root)) GTEST_SKIP() << "cannot make it here: " << std::strerror(errno);
+  EXPECT_EQ(files.writeFileAtomically((root / "target").string(), "new"), c.written);
+  if (c.written) {
+    EXPECT_TRUE(trace.logs().empty()) << trace.logsText();
+  } else {
+    ASSERT_EQ(trace.logs().size(), 1u) << trace.logsText();
+    EXPECT_NE(trace.logs()[0].find(c.reason), std::string::npos) << trace.logs()[0];
+    int code = 0;
+    std::string error;
+    EXPECT_EQ(FileUtils::writeTarget((root / "target").string(), code, error), "");
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+  c.check(root);
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    EXPECT_FALSE(FileUtils::isAtomicWriteTemporary(entry.path().filename().string())) << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WriteTargetTest, ::testing::ValuesIn(kWriteTargetCases),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

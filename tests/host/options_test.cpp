@@ -391,6 +391,26 @@ TEST(ParentsFile, FullscreenRoundTripKeepsEverythingElse) {
   EXPECT_EQ(readText(path), "kiosk = no\nfullscreen = yes\n");
 }
 
+// What an editor or a parent's set-up may add around the keys: a byte-order mark (the
+// first line's key would otherwise be "\xEF\xBB\xBFkiosk"), a link to a file kept
+// elsewhere (written through, so it stays a link).
+TEST(ParentsFile, ByteOrderMarkAndALinkAreTheParentsOwn) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "elsewhere");
+  const fs::path real = dir.path() / "elsewhere" / "parents.conf";
+  const fs::path link = dir.path() / "parents.conf";
+  writeFile(real, "\xEF\xBB\xBFkiosk = yes\nfullscreen = no\n");
+  fs::create_symlink(real, link);
+  LogCounter log;
+  host::ParentsSettings got;
+  EXPECT_TRUE(host::loadParentsFile(link.string(), got));
+  EXPECT_TRUE(got.kiosk) << "the first line counts";
+  ASSERT_TRUE(host::saveParentsFullscreen(link.string(), true));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+  EXPECT_EQ(readText(real), "kiosk = yes\nfullscreen = yes\n");
+  EXPECT_TRUE(log.lines().empty());
+}
+
 TEST(ParentsFile, UnreadableFileIsNotOverwritten) {
   TempDir dir;
   fs::path path = dir.path() / "parents.conf";

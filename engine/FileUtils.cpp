@@ -319,8 +319,7 @@ std::string FileUtils::writeTarget(const std::string& path, int& errorCode, std:
   std::string target = path;
   for (int links = 0; links <= 40; ++links) {  // Linux's own limit on a chain of links
     struct stat st;
-    if (lstat(target.c_str(), &st) != 0)
-      return errno == ENOENT ? target : fail(errno, std::strerror(errno));
+    if (lstat(target.c_str(), &st) != 0) return errno == ENOENT ? target : fail(errno, std::strerror(errno));
     if (S_ISREG(st.st_mode)) return target;
     if (S_ISDIR(st.st_mode)) return fail(EISDIR, std::strerror(EISDIR));
     if (!S_ISLNK(st.st_mode)) return fail(EINVAL, kNotRegularFile);

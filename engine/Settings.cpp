@@ -104,8 +104,8 @@ bool Settings::load() {
       // Not read at all (no permission, a folder or a FIFO in its place, an I/O error):
       // the values in it may be good, so it is neither moved nor written over.
       keepFile_ = true;
-      log("settings: %s cannot be read (%s); playing with the defaults and leaving the file as it is",
-          path.c_str(), code == EINVAL ? FileUtils::kNotRegularFile : std::strerror(code));
+      log("settings: %s cannot be read (%s); playing with the defaults and leaving the file as it is", path.c_str(),
+          code == EINVAL ? FileUtils::kNotRegularFile : std::strerror(code));
       return false;
     }
     problem = "larger than the " + std::to_string(kMaxFileBytes) + " bytes a settings file may be";
@@ -295,8 +295,7 @@ bool Settings::flush() {
   if (!dirty_) return true;
   const std::string path = getFilePath();
   if (keepFile_) {
-    if (!keepReported_)
-      log("settings: not saved; %s could not be read at start and is left as it is", path.c_str());
+    if (!keepReported_) log("settings: not saved; %s could not be read at start and is left as it is", path.c_str());
     keepReported_ = true;
     return false;
   }

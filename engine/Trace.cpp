@@ -25,11 +25,16 @@ bool open(const std::string& path) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
   struct stat st;
   const char* why = nullptr;
-  if (fd < 0) why = std::strerror(errno);
-  else if (fstat(fd, &st) != 0) why = std::strerror(errno);
-  else if (!S_ISREG(st.st_mode)) why = "not a regular file";
-  else if (int flags = fcntl(fd, F_GETFL); flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) why = std::strerror(errno);
-  else if (!(file = fdopen(fd, "w"))) why = std::strerror(errno);
+  if (fd < 0)
+    why = std::strerror(errno);
+  else if (fstat(fd, &st) != 0)
+    why = std::strerror(errno);
+  else if (!S_ISREG(st.st_mode))
+    why = "not a regular file";
+  else if (int flags = fcntl(fd, F_GETFL); flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    why = std::strerror(errno);
+  else if (!(file = fdopen(fd, "w")))
+    why = std::strerror(errno);
   if (why) {
     std::fprintf(stderr, "twinday: cannot create trace file %s: %s\n", path.c_str(), why);
     if (fd >= 0) ::close(fd);

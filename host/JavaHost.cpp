@@ -13,10 +13,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csetjmp>
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -353,9 +353,10 @@ bool createJavaHost(const JavaHostDef& def) {
       if (quit)
         engine::log("Java host: the game ends before the Java VM started; running without a host");
       else
-        engine::log("Java host: the Java VM did not start within %.0f s (an option that makes it wait, such as "
-                    "suspend=y or -XX:+PauseAtStartup?); running without a host",
-                    def.startSeconds);
+        engine::log(
+            "Java host: the Java VM did not start within %.0f s (an option that makes it wait, such as "
+            "suspend=y or -XX:+PauseAtStartup?); running without a host",
+            def.startSeconds);
       return false;
     }
   }

@@ -118,8 +118,10 @@ bool videoStarts(const char* driver, std::string& why) {
     if (ready <= 0) break;
     char buffer[512];
     ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
-    if (n > 0) answer.append(buffer, static_cast<size_t>(n));
-    else over = n == 0 || errno != EINTR;
+    if (n > 0)
+      answer.append(buffer, static_cast<size_t>(n));
+    else
+      over = n == 0 || errno != EINTR;
   }
   close(pipeFds[0]);
   if (!over) kill(child, SIGKILL);

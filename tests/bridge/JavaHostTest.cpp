@@ -49,9 +49,15 @@ const BadStart kBadStarts[] = {
     // inside JNI_CreateJavaVM: the game used to end with status 1.
     {"HeapTooSmall", [](host::JavaHostDef& def) { def.extraOptions = {"-Xmx1k"}; },
      "the Java VM refused its settings and wanted to end the game"},
-    {"InitialHeapOverTheMaximum", [](host::JavaHostDef& def) { def.extraOptions = {"-Xms64m", "-Xmx16m"}; },
+    {"InitialHeapOverTheMaximum",
+     [](host::JavaHostDef& def) {
+       def.extraOptions = {"-Xms64m", "-Xmx16m"};
+     },
      "the Java VM refused its settings and wanted to end the game"},
-    {"TwoCollectors", [](host::JavaHostDef& def) { def.extraOptions = {"-XX:+UseSerialGC", "-XX:+UseG1GC"}; },
+    {"TwoCollectors",
+     [](host::JavaHostDef& def) {
+       def.extraOptions = {"-XX:+UseSerialGC", "-XX:+UseG1GC"};
+     },
      "the Java VM refused its settings and wanted to end the game"},
     // Options that make the VM wait for ever, and a FIFO where libjvm should be (opening
     // one waits for a writer): the start is given up after its deadline, or refused.

@@ -364,8 +364,8 @@ struct WriteTargetCase {
   const char* name;
   std::function<bool(const fs::path& dir)> setUp;  // false: cannot be set up here, skipped
   bool written;
-  std::string reason;                                   // in the refusal's log line
-  std::function<void(const fs::path& dir)> check;       // what is at the paths afterwards
+  std::string reason;                              // in the refusal's log line
+  std::function<void(const fs::path& dir)> check;  // what is at the paths afterwards
 };
 
 void PrintTo(const WriteTargetCase& c, std::ostream* os) { *os << c.name; }
@@ -373,11 +373,10 @@ void PrintTo(const WriteTargetCase& c, std::ostream* os) { *os << c.name; }
 bool isLink(const fs::path& p) { return fs::is_symlink(fs::symlink_status(p)); }
 
 const WriteTargetCase kWriteTargetCases[] = {
-    {"Fifo", [](const fs::path& d) { return mkfifo((d / "target").c_str(), 0644) == 0; }, false,
-     "not a regular file", [](const fs::path& d) { EXPECT_TRUE(fs::is_fifo(d / "target")); }},
-    {"DeviceNode",
-     [](const fs::path& d) { return mknod((d / "target").c_str(), S_IFCHR | 0644, makedev(1, 7)) == 0; }, false,
-     "not a regular file", [](const fs::path& d) { EXPECT_TRUE(fs::is_character_file(d / "target")); }},
+    {"Fifo", [](const fs::path& d) { return mkfifo((d / "target").c_str(), 0644) == 0; }, false, "not a regular file",
+     [](const fs::path& d) { EXPECT_TRUE(fs::is_fifo(d / "target")); }},
+    {"DeviceNode", [](const fs::path& d) { return mknod((d / "target").c_str(), S_IFCHR | 0644, makedev(1, 7)) == 0; },
+     false, "not a regular file", [](const fs::path& d) { EXPECT_TRUE(fs::is_character_file(d / "target")); }},
     {"Folder", [](const fs::path& d) { return fs::create_directory(d / "target"); }, false, "Is a directory",
      [](const fs::path& d) { EXPECT_TRUE(fs::is_directory(d / "target")); }},
     {"LinkToAFifo",
@@ -418,8 +417,12 @@ const WriteTargetCase kWriteTargetCases[] = {
        EXPECT_TRUE(isLink(d / "a/hop"));
        EXPECT_EQ(readBytes((d / "a/file").string()), "new");
      }},
-    {"RegularFile", [](const fs::path& d) { writeBytes((d / "target").string(), "old"); return true; }, true, "",
-     [](const fs::path& d) { EXPECT_EQ(readBytes((d / "target").string()), "new"); }},
+    {"RegularFile",
+     [](const fs::path& d) {
+       writeBytes((d / "target").string(), "old");
+       return true;
+     },
+     true, "", [](const fs::path& d) { EXPECT_EQ(readBytes((d / "target").string()), "new"); }},
 };
 
 class WriteTargetTest : public FileUtilsTest, public ::testing::WithParamInterface<WriteTargetCase> {};

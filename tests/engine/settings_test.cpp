@@ -191,8 +191,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadSettingsFileTest, ::testing::ValuesIn(kBadFil
 struct UnreadableCase {
   const char* name;
   std::function<void(const std::string& file)> make;
-  const char* reason;       // in the log line
-  bool asAnotherUser;       // the check runs as "nobody" when we are root
+  const char* reason;  // in the log line
+  bool asAnotherUser;  // the check runs as "nobody" when we are root
 };
 
 void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
@@ -206,8 +206,8 @@ const UnreadableCase kUnreadable[] = {
      "Permission denied", true},
     {"AFolderInItsPlace", [](const std::string& file) { std::filesystem::create_directories(file + "/keep"); },
      "Is a directory", false},
-    {"AFifoInItsPlace", [](const std::string& file) { ASSERT_EQ(mkfifo(file.c_str(), 0644), 0); },
-     "not a regular file", false},
+    {"AFifoInItsPlace", [](const std::string& file) { ASSERT_EQ(mkfifo(file.c_str(), 0644), 0); }, "not a regular file",
+     false},
 };
 
 class UnreadableSettingsTest : public SettingsTest, public ::testing::WithParamInterface<UnreadableCase> {

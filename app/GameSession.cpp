@@ -88,6 +88,7 @@ bool GameSession::open() {
   runner.reset();  // a session opened again starts from an empty runner
   runner.setRenderer(view_.get());
   runner.setDrawEveryFrame(def_.drawEveryFrame && !def_.view.headless);
+  runner.setRealTimeClock(def_.realTimeClock && !def_.view.headless);
   // Scenes scale the 1024 x 768 design by the smaller of the view's two ratios to it;
   // from 1.5 screen pixels a design point on, the 1x pictures would be shown visibly
   // enlarged, so the 2x set is used (a browser's page fetches the set by the same rule).

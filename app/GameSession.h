@@ -48,8 +48,11 @@ struct GameSessionDef {
   bool logToStderr = true;               // false: the log goes to the trace only (tests)
   bool audioDevice = true;               // false: silent, no device opened (tests, benches)
   bool drawEveryFrame = true;            // windowed views only; headless ones draw on demand
-  double endAfterSeconds = 0;            // virtual seconds; 0: no limit
+  double endAfterSeconds = 0;            // the game's seconds; 0: no limit
   SceneId startScene = SceneId::MainMenu;  // the first scene shown (GameApplication::setStartScene)
+  // The game's clock keeps real time (a child plays; windowed views only). False: one
+  // interval per frame, for scripts, the monkey and tests (engine/SceneRunner.h).
+  bool realTimeClock = false;
   // Hands the scenes' factories to the SceneManager (scenes/Scenes.h: registerScenes);
   // app/ knows no scene, so the platform, which links both, passes it. Required.
   void (*registerScenes)() = nullptr;

@@ -50,16 +50,13 @@ void queueFinger(SceneRunner& runner, Renderer& renderer, TouchPhase phase, cons
 std::optional<bool> hiddenBy(Uint8 windowEvent) {
   switch (windowEvent) {
     case SDL_WINDOWEVENT_MINIMIZED:
-    case SDL_WINDOWEVENT_HIDDEN:
-      return true;
+    case SDL_WINDOWEVENT_HIDDEN: return true;
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-      return false;
-    default:
-      return std::nullopt;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: return false;
+    default: return std::nullopt;
   }
 }
 
@@ -95,15 +92,9 @@ bool pumpEvents(Renderer& renderer) {
         mouseDown = false;
         runner.queueTouch(TouchPhase::Ended, 0, Vec2(event.button.x, event.button.y));
         break;
-      case SDL_FINGERDOWN:
-        queueFinger(runner, renderer, TouchPhase::Began, event.tfinger);
-        break;
-      case SDL_FINGERMOTION:
-        queueFinger(runner, renderer, TouchPhase::Moved, event.tfinger);
-        break;
-      case SDL_FINGERUP:
-        queueFinger(runner, renderer, TouchPhase::Ended, event.tfinger);
-        break;
+      case SDL_FINGERDOWN: queueFinger(runner, renderer, TouchPhase::Began, event.tfinger); break;
+      case SDL_FINGERMOTION: queueFinger(runner, renderer, TouchPhase::Moved, event.tfinger); break;
+      case SDL_FINGERUP: queueFinger(runner, renderer, TouchPhase::Ended, event.tfinger); break;
       default:
         break;
     }

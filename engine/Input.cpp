@@ -144,8 +144,7 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<Touch*
     // An ending touch frees the listener even when it no longer hears it.
     if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled)
       listener->finger_ = EventListenerTouchAllAtOnce::kNoFinger;
-    if (!listener->enabled_ || !listener->node_ || !listener->node_->isRunning() ||
-        runner.isLeaving(listener->node_)) {
+    if (!listener->enabled_ || !listener->node_ || !listener->node_->isRunning() || runner.isLeaving(listener->node_)) {
       if (phase == TouchPhase::Began) listener->finger_ = EventListenerTouchAllAtOnce::kNoFinger;
       continue;
     }

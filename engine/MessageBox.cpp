@@ -1,43 +1,53 @@
 #include "engine/MessageBox.h"
 
-#include <SDL.h>
+#include <algorithm>
 
-#include <cstring>
-
+#include "engine/FileUtils.h"
 #include "engine/Headless.h"
 #include "engine/Log.h"
-#include "engine/Renderer.h"
+#include "engine/SceneRunner.h"
+#include "engine/Sprite.h"
+#include "engine/Texture.h"
 #include "engine/Trace.h"
 
 namespace engine {
 namespace {
 
-// SDL would otherwise fall back to an X11 box even under the dummy driver and block a
-// run that has no one to click it.
-bool onInvisibleVideoDriver() {
-  if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
-  const char* driver = SDL_GetCurrentVideoDriver();
-  return driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
-}
+// The design the card is drawn for: it keeps its share of any view.
+constexpr float kDesignWidth = 1024, kDesignHeight = 768;
 
 }  // namespace
+
+std::string messagePictureName(const std::string& text) {
+  std::string name = text;
+  std::replace(name.begin(), name.end(), ' ', '_');
+  return "Message_" + name + ".png";
+}
 
 bool showMessageBox(const std::string& text, const std::string& title) {
   trace::event("message", {{"title", title}, {"text", text}});
   log("message box \"%s\": %s", title.c_str(), text.c_str());
   if (isHeadless()) return true;
-  if (onInvisibleVideoDriver()) {
-    log("message box not shown: the \"%s\" video driver has no screen",
-        SDL_GetCurrentVideoDriver());
+  SceneRunner& runner = SceneRunner::getInstance();
+  if (!runner.getRenderer()) {
+    log("message not shown: there is no view");
     return false;
   }
-  Renderer* renderer = Renderer::current();
-  SDL_Window* parent = renderer ? renderer->getWindow() : nullptr;
-  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(),
-                               parent) != 0) {
-    log("message box could not be shown: %s", SDL_GetError());
+  // The cache would stand a placeholder in for a missing picture: a blank card says nothing.
+  const std::string name = messagePictureName(text);
+  Texture* picture =
+      FileUtils::getInstance().fullPathForFilename(name).empty() ? nullptr : TextureCache::getInstance().addImage(name);
+  if (!picture) {
+    log("message not shown: no picture %s for it", name.c_str());
     return false;
   }
+  RefPtr<Sprite> card(Sprite::createWithTexture(picture));
+  const Size view = runner.getWinSize();
+  card->setScale(std::min(view.width / kDesignWidth, view.height / kDesignHeight));
+  card->setPosition(view.width / 2, view.height / 2);
+  runner.showOverlay(card.get(), kMessageSeconds, [card, &runner](Vec2 pointInView) {
+    return card->getBoundingBox().containsPoint(runner.convertToGL(pointInView));
+  });
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/SceneRunner.h"
 
+#include <SDL.h>
 #include <cxxabi.h>
 
 #include <algorithm>
@@ -102,6 +103,43 @@ void SceneRunner::switchToPendingScene() {
   }
 }
 
+void SceneRunner::showOverlay(Node* node, double seconds, std::function<bool(Vec2)> onIt) {
+  overlay_ = node;
+  overlayFrom_ = totalTime_;
+  overlayUntil_ = totalTime_ + seconds;
+  overlayOnIt_ = std::move(onIt);
+  fadeOverlay();
+}
+
+void SceneRunner::hideOverlay() {
+  overlay_ = RefPtr<Node>();
+  overlayOnIt_ = nullptr;
+}
+
+// A quarter of a second in, half a second out.
+void SceneRunner::fadeOverlay() {
+  if (!overlay_) return;
+  const double in = (totalTime_ - overlayFrom_) / 0.25, out = (overlayUntil_ - totalTime_) / 0.5;
+  overlay_->setOpacity(static_cast<uint8_t>(255 * std::clamp(std::min(in, out), 0.0, 1.0)));
+}
+
+// Whether the overlay takes this touch (and so the scene hears nothing of it). A press
+// hides the overlay whether or not it was on it.
+bool SceneRunner::overlayTakes(const QueuedTouch& q) {
+  auto taken = std::find(overlayTouches_.begin(), overlayTouches_.end(), q.id);
+  if (q.phase != TouchPhase::Began) {
+    if (taken == overlayTouches_.end()) return false;
+    if (q.phase != TouchPhase::Moved) overlayTouches_.erase(taken);
+    return true;
+  }
+  if (taken != overlayTouches_.end()) overlayTouches_.erase(taken);  // its release was lost
+  if (!overlay_) return false;
+  const bool onIt = overlayOnIt_ && overlayOnIt_(q.point);
+  hideOverlay();
+  if (onIt) overlayTouches_.push_back(q.id);
+  return onIt;
+}
+
 void SceneRunner::queueTouch(TouchPhase phase, int id, Vec2 pointInView) {
   touchQueue_.push_back({phase, id, pointInView});
 }
@@ -129,7 +167,7 @@ void SceneRunner::deliverTouches() {
       RefPtr<Touch> touch(makeAutoreleased<Touch>(q.id, q.point));
       activeTouches_.push_back(touch);
       trace::event("touch", {{"phase", phaseName}, {"x", gl.x}, {"y", gl.y}});
-      EventDispatcher::getInstance().dispatchTouches(q.phase, {touch.get()});
+      if (!overlayTakes(q)) EventDispatcher::getInstance().dispatchTouches(q.phase, {touch.get()});
       continue;
     }
     if (it == activeTouches_.end()) continue;  // moves without a press
@@ -137,15 +175,42 @@ void SceneRunner::deliverTouches() {
     touch->moveTo(q.point);
     if (q.phase != TouchPhase::Moved) activeTouches_.erase(it);
     trace::event("touch", {{"phase", phaseName}, {"x", gl.x}, {"y", gl.y}});
-    EventDispatcher::getInstance().dispatchTouches(q.phase, {touch.get()});
+    if (!overlayTakes(q)) EventDispatcher::getInstance().dispatchTouches(q.phase, {touch.get()});
   }
 }
 
-bool SceneRunner::step() {
-  // Last frame's pictures are on disk before anything of this frame runs.
-  finishPictureSaves();
-  if (ended_) return false;
-  if (!animating_) return true;
+void SceneRunner::setRealTimeClock(bool on) {
+  realTime_ = on;
+  realLast_ = -1;
+  realOwed_ = 0;
+}
+
+// How many intervals the real time since the last step holds. The first step after the
+// clock (re)starts runs one. An interval is due a little early (a quarter) so that a
+// 60 Hz screen whose frames come a fraction early still runs one every frame; what it
+// took early is paid back from the next.
+int SceneRunner::intervalsDue() {
+  const double now =
+      realNow_ ? realNow_()
+               : static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+  if (realLast_ < 0) {
+    realLast_ = now;
+    realOwed_ = 0;
+    return 1;
+  }
+  realOwed_ += std::clamp(now - realLast_, 0.0, kMaxCatchUpSeconds);
+  realLast_ = now;
+  int due = 0;
+  while (realOwed_ >= interval_ * 0.75) {
+    realOwed_ -= interval_;
+    ++due;
+  }
+  return due;
+}
+
+// One interval of the game's time: the pending scene, the touches, then timers and
+// actions.
+void SceneRunner::tick() {
   double dt = interval_;
   if (dt != clockInterval_) {
     clockBase_ = totalTime_;
@@ -162,6 +227,21 @@ bool SceneRunner::step() {
   trace::setClock(totalTime_, frames_);
   Scheduler::getInstance().update(static_cast<float>(dt));
   ActionManager::getInstance().update(static_cast<float>(dt));
+  if (overlay_ && totalTime_ + 1e-9 >= overlayUntil_) hideOverlay();
+  fadeOverlay();
+}
+
+bool SceneRunner::step() {
+  // Last frame's pictures are on disk before anything of this frame runs.
+  finishPictureSaves();
+  if (ended_) return false;
+  if (!animating_) {
+    realLast_ = -1;
+    return true;
+  }
+  const int due = realTime_ ? intervalsDue() : 1;
+  if (due == 0) return true;  // the screen is faster than the game's interval
+  for (int i = 0; i < due && !ended_; ++i) tick();
   if (renderer_ && (drawEveryFrame_ || drawRequested_ || !renderer_->isHeadless())) draw();
   drawRequested_ = false;
   if (!postDraw_.empty()) {
@@ -178,6 +258,7 @@ void SceneRunner::draw() {
   renderer_->resetStatistics();
   renderer_->clear(0, 0, 0, 255);
   if (running_) running_->visit(*renderer_, AffineTransform::identity());
+  if (overlay_) overlay_->visit(*renderer_, AffineTransform::identity());
   renderer_->flush();
 }
 
@@ -191,6 +272,8 @@ void SceneRunner::reset() {
   pendingPush_ = false;
   touchQueue_.clear();
   activeTouches_.clear();
+  hideOverlay();
+  overlayTouches_.clear();
   postDraw_.clear();
   EventDispatcher::getInstance().cancelAllTouches();
   totalTime_ = 0.0;
@@ -199,6 +282,7 @@ void SceneRunner::reset() {
   clockBaseFrame_ = 0;
   ended_ = false;
   animating_ = true;
+  setRealTimeClock(false);
   drainAutoreleasePool();
 }
 

@@ -12,8 +12,13 @@
 // a pending scene → deliver queued touches → timers → actions → draw (always in a
 // window; headless only when a frame was requested) → read back pending render-texture
 // saves and hand them to the saver → present → drain the autorelease pool.
-// Time advances by exactly the frame interval each frame (a virtual clock), so runs
-// are deterministic. Main thread only.
+// The game's time moves in whole intervals. On the virtual clock (the default: headless
+// runs, scripts, tests) each step() is exactly one interval, so runs are deterministic.
+// On the real-time clock (a window or page a child plays in) each step() runs as many
+// intervals as the real time since the last step holds — none on a screen faster than
+// the interval, two on one at half its rate — with what is left carried to the next,
+// and draws once when any ran; a gap longer than kMaxCatchUpSeconds (a frozen page, a
+// debugger stop, a hidden game) is not replayed. Main thread only.
 #pragma once
 
 #include <functional>
@@ -45,6 +50,13 @@ class SceneRunner {
   void setDisplayStats(bool on) { displayStats_ = on; }
   bool isDisplayStats() const { return displayStats_; }
   void setAnimationInterval(double seconds) { interval_ = seconds; }
+
+  // Real time (see above); off until asked for, and again after reset().
+  static constexpr double kMaxCatchUpSeconds = 0.25;
+  void setRealTimeClock(bool on);
+  bool isRealTimeClock() const { return realTime_; }
+  // Where real time comes from, in seconds (tests); null: SDL's performance counter.
+  void setRealTimeSource(std::function<double()> now) { realNow_ = std::move(now); }
   double getAnimationInterval() const { return interval_; }
 
   void runWithScene(Scene* scene);
@@ -58,7 +70,10 @@ class SceneRunner {
 
   // Background/foreground: while stopped, step() advances nothing.
   void stopAnimation() { animating_ = false; }
-  void startAnimation() { animating_ = true; }
+  void startAnimation() {
+    animating_ = true;
+    realLast_ = -1;  // the time it stood still is not made up
+  }
   bool isAnimating() const { return animating_; }
 
   // One frame. Returns false once end() was requested.
@@ -74,6 +89,15 @@ class SceneRunner {
   // Work to run after the next frame's draw (render-texture saves, screenshots).
   void addPostDrawTask(std::function<void()> task) { postDraw_.push_back(std::move(task)); }
 
+  // An overlay (a message on show): a node drawn over every scene, outside them, until
+  // hideOverlay() or until `seconds` of the game's time have passed (fading in and out).
+  // A press while it shows hides it; when `onIt` says the press (view point) is on the
+  // overlay, that touch goes no further, otherwise it reaches the scene as usual. A new
+  // overlay replaces the one on show.
+  void showOverlay(Node* node, double seconds, std::function<bool(Vec2 pointInView)> onIt);
+  void hideOverlay();
+  Node* getOverlay() const { return overlay_.get(); }
+
   // Touch input in view points (origin top-left); delivered at the start of the next
   // frame, in order.
   void queueTouch(TouchPhase phase, int id, Vec2 pointInView);
@@ -84,6 +108,8 @@ class SceneRunner {
  private:
   SceneRunner() = default;
   void switchToPendingScene();
+  int intervalsDue();
+  void tick();
   void deliverTouches();
   void draw();
 
@@ -103,6 +129,10 @@ class SceneRunner {
   long clockBaseFrame_ = 0;
   double clockInterval_ = 0.0;
   long frames_ = 0;
+  bool realTime_ = false;
+  std::function<double()> realNow_;
+  double realLast_ = -1;  // real time of the last step (-1: none since the clock started)
+  double realOwed_ = 0;   // real time not yet run as intervals
   std::vector<std::function<void()>> postDraw_;
 
   struct QueuedTouch {
@@ -112,6 +142,12 @@ class SceneRunner {
   };
   std::vector<QueuedTouch> touchQueue_;
   std::vector<RefPtr<Touch>> activeTouches_;
+  bool overlayTakes(const QueuedTouch& q);
+  void fadeOverlay();
+  RefPtr<Node> overlay_;
+  double overlayFrom_ = 0, overlayUntil_ = 0;
+  std::function<bool(Vec2)> overlayOnIt_;
+  std::vector<int> overlayTouches_;  // touches that pressed the overlay: heard by nobody
 };
 
 }  // namespace engine

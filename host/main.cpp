@@ -308,6 +308,8 @@ int configure(host::Options options, app::GameSession& session, Launch& launch) 
   def.view.fullscreen = launch.kiosk || *options.fullscreen;
   // A headless run with nothing to play shows ten seconds of the menu.
   def.endAfterSeconds = options.seconds;
+  // A child plays in real time; scripts and the monkey keep the frame-exact clock.
+  def.realTimeClock = !options.headless && options.script.empty() && !options.monkey;
   if (options.headless && options.script.empty() && !options.monkey && options.seconds <= 0)
     def.endAfterSeconds = 10.0;
   session.configure(def);

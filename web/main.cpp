@@ -202,6 +202,9 @@ int main(int argc, char** argv) {
   std::optional<SceneId> start =
       options.startScene.empty() ? SceneId::MainMenu : SceneManager::sceneNamed(options.startScene);
   def.startScene = start.value_or(SceneId::MainMenu);
+  // The page's frames come at the screen's rate (60, 90, 120 Hz, or fewer on a slow
+  // tablet): a child plays in real time; a script keeps the frame-exact clock.
+  def.realTimeClock = options.script.empty();
   session.configure(def);
   engine::trace::setSink(toPage, nullptr);
   if (!start) engine::log("start scene: no scene is called \"%s\"; the main menu opens", options.startScene.c_str());
@@ -233,8 +236,8 @@ int main(int argc, char** argv) {
   }
   if (!options.script.empty()) player.emplace(std::move(script), options.touchesFromPage);
 
-  // 0: at the browser's animation frame rate; the game's clock advances one interval per
-  // frame. Returning leaves the runtime alive for the frames to come.
+  // 0: at the browser's animation frame rate (the runner's clock makes it real time).
+  // Returning leaves the runtime alive for the frames to come.
   running = true;
   emscripten_set_main_loop(pageTimesFrames() ? timedFrame : frame, 0, 0);
   return 0;

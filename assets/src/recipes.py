@@ -219,3 +219,7 @@ add("Certificate_Ribbon-ipad.png", ui.date_ribbon)
 add("Date_Digits-ipad.png", ui.date_digits)
 add("ipadLast.png", ui.photo_placeholder)
 add("photo-missing.png", ui.photo_missing)
+
+# the game's messages (shown over the certificate and the lost photo)
+for text in ui.MESSAGES:
+    add(ui.message_picture_name(text), lambda d, text=text: ui.message_card(d, text))

@@ -304,3 +304,28 @@ def date_ribbon(doc):
         doc.add(path("M" + " L".join("%s %s" % (f(x), f(y)) for x, y in pts) + " Z", fill=GOLD, sw=3),
                 circle(cx, 45, 17, doc.lin([(0, "#fff6c0"), (1, GOLD_DEEP)]), sw=3),
                 soft_star(doc, cx, 45, 9, fill=WHITE, sw=1.5))
+
+
+# The game's messages, each drawn once as a picture the engine shows over the scene:
+# the text exactly as the game says it, on a soft rounded card.
+MESSAGES = ("Photo saved SuccessFull", "Photo not saved", "Photo not taken")
+
+
+def message_card(doc, text):
+    """A rounded cream-and-pink card with a heart and a star, the message in large
+    rounded letters."""
+    w, h = doc.w, doc.h
+    doc.add(rect(10, 16, w - 20, h - 24, mix(PINK_DEEP, OUT, 0.35), rx=44, sw=0, opacity=0.35),
+            rect(10, 8, w - 20, h - 24, doc.lin([(0, WHITE), (1, "#ffe6f1")]), rx=44, sw=6),
+            rect(24, 22, w - 48, h - 52, "none", rx=32, stroke="#ffb3d1", sw=3, opacity=0.8),
+            heart(70, h / 2.0 - 4, 18, "#ff8fbe", sw=3), soft_star(doc, w - 70, h / 2.0 - 4, 18, sw=3))
+    font = "Comfortaa, Quicksand, 'Comic Neue', sans-serif"
+    base = ('<text x="%s" y="%s" font-family="%s" font-weight="bold" font-size="44" text-anchor="middle" '
+            '%%s>%s</text>') % (f(w / 2.0), f(h / 2.0 + 14), font, text)
+    doc.add(base % ('fill="none" stroke="%s" stroke-width="10" stroke-linejoin="round"' % WHITE),
+            base % ('fill="%s"' % "#b0466f"))
+
+
+def message_picture_name(text):
+    """The picture the engine looks for to show `text` (engine/MessageBox.h)."""
+    return "Message_" + text.replace(" ", "_") + ".png"

@@ -329,7 +329,9 @@ TEST_F(FingerTest, FingersLandAtTheViewPointsOfALetterboxedWindow) {
     Scene* scene = Scene::create();
     std::vector<Vec2> began;
     auto* listener = EventListenerTouchAllAtOnce::create();
-    listener->onTouchesBegan = [&](const std::vector<Touch*>& t, Event*) { began.push_back(t[0]->getLocationInView()); };
+    listener->onTouchesBegan = [&](const std::vector<Touch*>& t, Event*) {
+      began.push_back(t[0]->getLocationInView());
+    };
     EventDispatcher::getInstance().addEventListenerWithSceneGraphPriority(listener, scene);
     runner.runWithScene(scene);
     runner.step();
@@ -343,8 +345,8 @@ TEST_F(FingerTest, FingersLandAtTheViewPointsOfALetterboxedWindow) {
     auto toView = [&](float wx, float wy) { return Vec2((wx - c.barX) / c.scale, (wy - c.barY) / c.scale); };
     const float midX = c.windowW / 2.0f, midY = c.windowH / 2.0f;
     const Press presses[] = {
-        {midX, midY, true, toView(midX, midY)},                                       // the middle
-        {c.barX + 20, c.barY + 20, true, toView(c.barX + 20, c.barY + 20)},           // near the top-left corner
+        {midX, midY, true, toView(midX, midY)},                              // the middle
+        {c.barX + 20, c.barY + 20, true, toView(c.barX + 20, c.barY + 20)},  // near the top-left corner
         {c.windowW - c.barX - 20, c.windowH - c.barY - 20, true,
          toView(c.windowW - c.barX - 20, c.windowH - c.barY - 20)},                   // near the bottom-right one
         {c.barX > 0 ? c.barX / 2 : midX, c.barY > 0 ? c.barY / 2 : midY, false, {}},  // in the first bar

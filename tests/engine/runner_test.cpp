@@ -192,6 +192,74 @@ TEST_F(RunnerTest, TheVirtualClockAdvancesOneIntervalPerFrameAndStopsWhenAnimati
   runner().setAnimationInterval(1.0 / 60);
 }
 
+TEST_F(RunnerTest, TheRealTimeClockKeepsTheWallClockAtAnyFrameRate) {
+  struct Case {
+    const char* name;
+    double frameSeconds;       // the screen's frames, for 3 s of wall clock
+    bool jitter;               // frames alternately 10 % early and late
+    double gapAt, gapSeconds;  // one long pause in the frames (0: none)
+  };
+  const Case cases[] = {
+      {"60 Hz", 1.0 / 60, false, 0, 0},
+      {"60 Hz, frames a little early and late", 1.0 / 60, true, 0, 0},
+      {"120 Hz", 1.0 / 120, false, 0, 0},
+      {"283 frames a second", 1.0 / 283, false, 0, 0},
+      {"36 frames a second", 1.0 / 36, false, 0, 0},
+      {"a page frozen for 10 s", 1.0 / 60, false, 1.5, 10.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    double now = 100.0;
+    runner().setRealTimeSource([&] { return now; });
+    runner().setRealTimeClock(true);
+    runner().runWithScene(Scene::create());
+    // The first step runs one interval; after it the game's time is the wall clock's,
+    // a long pause counting for at most the catch-up limit.
+    double expected = 1.0 / 60, wall = 0;
+    bool paused = false;
+    for (int frame = 0; wall < 3.0 - 1e-9; ++frame) {
+      double step = c.frameSeconds * (c.jitter ? (frame % 2 ? 0.9 : 1.1) : 1.0);
+      wall += step;
+      if (c.gapSeconds > 0 && !paused && wall >= c.gapAt) {
+        paused = true;
+        step += c.gapSeconds;
+      }
+      now += step;
+      if (frame > 0) expected += std::min(step, SceneRunner::kMaxCatchUpSeconds);
+      runner().step();
+    }
+    EXPECT_NEAR(runner().getTotalTime(), expected, 1.0 / 60);
+    runner().reset();
+  }
+  runner().setRealTimeSource(nullptr);
+}
+
+TEST_F(RunnerTest, AtSixtyFramesASecondTheRealTimeClockRunsOneIntervalEveryFrame) {
+  double now = 0;
+  runner().setRealTimeSource([&] { return now; });
+  runner().setRealTimeClock(true);
+  runner().runWithScene(Scene::create());
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> jitter(-0.0015, 0.0015);
+  for (int i = 1; i <= 600; ++i) {
+    now = i / 60.0 + jitter(random);  // each frame a little early or late, not drifting
+    long before = runner().getFrameCount();
+    runner().step();
+    EXPECT_EQ(runner().getFrameCount() - before, 1) << "frame " << i << " ran a jerky number of intervals";
+  }
+  // A hidden game stands still and does not make up the time after.
+  runner().stopAnimation();
+  now += 30;
+  runner().step();
+  runner().startAnimation();
+  runner().step();
+  long before = runner().getFrameCount();
+  now += 1.0 / 60;
+  runner().step();
+  EXPECT_EQ(runner().getFrameCount() - before, 1) << "the hidden time was made up";
+  runner().setRealTimeSource(nullptr);
+}
+
 // ── determinism ──────────────────────────────────────────────────────────────
 
 void hashBytes(uint64_t& h, const void* data, size_t n) {

@@ -7,34 +7,9 @@
 #   kiosk-x11.sh TWINDAY
 set -uo pipefail
 twinday=$(realpath "$1")
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-failed=0 passed=0
-fail() {
-  failed=$((failed + 1))
-  echo "FAIL $1"
-  [ -f "$work/out" ] && grep -E "display|kiosk|SDL" "$work/out" | head -n 5
-}
-
-# A display number with no server yet.
-n=71
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-export DISPLAY=":$n"
-Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 300); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done 2>/dev/null
-xdpyinfo >/dev/null 2>&1 || { echo "kiosk-x11: Xvfb did not start on $DISPLAY"; exit 1; }
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
-export SDL_AUDIODRIVER=dummy
-# In the sanitizer build: memory errors still end the run, but no leak check at exit —
-# the X and D-Bus libraries keep global state for good, and leaks are play-day.sh's.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# shellcheck source=x11-test.sh
+source "$(dirname "$0")/x11-test.sh"
+start_xvfb kiosk-x11 71
 
 # Waits (up to 30 s: a loaded CI machine starts the game slowly) until the game's window
 # covers the screen; prints its id.

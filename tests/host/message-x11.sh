@@ -8,30 +8,9 @@
 set -uo pipefail
 twinday=$(realpath "$1")
 here="$(cd "$(dirname "$0")" && pwd)"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-failed=0 passed=0
-fail() {
-  failed=$((failed + 1))
-  echo "FAIL $1"
-}
-
-n=81
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-export DISPLAY=":$n"
-Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 300); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done 2>/dev/null
-xdpyinfo >/dev/null 2>&1 || { echo "message-x11: Xvfb did not start on $DISPLAY"; exit 1; }
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
-export SDL_AUDIODRIVER=dummy
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# shellcheck source=x11-test.sh
+source "$(dirname "$0")/x11-test.sh"
+start_xvfb message-x11 81
 
 # The day up to the certificate's save (whose message is the one looked at), then the
 # game waits: the script's Home would take the card away.

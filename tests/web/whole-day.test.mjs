@@ -84,7 +84,12 @@ async function dayAt(browser, base, size) {
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   page.on('crash', () => console.log(`  ${size.name}: the page crashed`));
-  page.on('dialog', (d) => d.accept());  // the game's "Photo saved" box
+  // Nothing native may stop the game: its messages are drawn in the canvas.
+  const dialogs = [];
+  page.on('dialog', (d) => {
+    dialogs.push(`${d.type()}: ${d.message()}`);
+    d.dismiss().catch(() => {});
+  });
   const cdp = await context.newCDPSession(page);
   const shots = path.join(shotsDir, size.name);
   fs.mkdirSync(shots, { recursive: true });
@@ -109,6 +114,7 @@ async function dayAt(browser, base, size) {
   // The canvas is the page; its size is the game's view.
   assert.deepEqual(view, { width: size.width, height: size.height });
   assert.deepEqual(errors, [], 'no errors on the page');
+  assert.deepEqual(dialogs, [], 'no alert, confirm or prompt during the day');
   assert.deepEqual(photoShown, [], 'the certificate shows the photo');
   // The host's word came back: no picture was left unconfirmed in the game's own folder.
   const unconfirmed = trace.filter((e) => e.kind === 'log' && /did not confirm/.test(e.text));

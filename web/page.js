@@ -477,8 +477,10 @@ const TwinDayPage = (() => {
     });
   }
 
-  // Put away: abandon what runs, close every connection. IDBFS opens again when asked.
-  function putStorageAway() {
+  // Put away in the back/forward cache: abandon what runs, close every connection (a
+  // page that goes for good lets its last copy finish). IDBFS opens again when asked.
+  function putStorageAway(event) {
+    if (!event.persisted) return;
     putAway = true;
     clearTimeout(retryTimer);
     retryTimer = null;
@@ -511,7 +513,11 @@ const TwinDayPage = (() => {
   // ---- From the game ----------------------------------------------------------------
   function traceLine(line) {
     if (keepTrace) traceLines.push(line);
-    if (line.includes('"kind":"setting"') || line.includes('"kind":"capture"')) syncStorage();
+    // A capture, a setting, and the host's word on a picture (the game then deletes the
+    // copy it kept until then) change the game's folder.
+    if (line.includes('"kind":"setting"') || line.includes('"kind":"capture"') || line.includes('"kind":"host-did"')) {
+      syncStorage();
+    }
   }
 
   // The scene on show, by its class name: the host tells the album's photo from the

@@ -13,7 +13,7 @@ PACKAGES=(
   libpugixml-dev nlohmann-json3-dev libspng-dev libjpeg-dev
   libgtest-dev libbenchmark-dev
   openjdk-17-jdk-headless
-  python3 librsvg2-bin imagemagick sox libsox-fmt-mp3 lame libmpg123-0 fonts-comfortaa
+  python3 librsvg2-bin imagemagick webp sox libsox-fmt-mp3 lame libmpg123-0 fonts-comfortaa
   xvfb openbox xdotool x11-utils libx11-dev
 )
 
@@ -87,8 +87,7 @@ case "${1:-}" in
     install_missing "${WEB_PACKAGES[@]}"
     build_web
     port=${TWINDAY_WEB_PORT:-8080}
-    echo "Twin Day in the browser: http://127.0.0.1:$port/   (Ctrl+C stops the server)"
-    exec python3 -m http.server --bind 127.0.0.1 --directory build-web "$port"
+    exec python3 web/serve.py build-web "$port"
     ;;
   *)
     echo "usage: bash setup.sh play|test|web" >&2

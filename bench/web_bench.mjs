@@ -18,11 +18,15 @@
 //              30 s: the game's own work in each animation frame (timed inside the
 //              frame by web/main.cpp), the interval between frames, and the CPU time
 //              of the browser's renderer and GPU processes over the same frames.
+//   starts     the whole day at 1280 × 800 with the CPU throttled ×4, at each ratio of
+//              --ratios: every scene's longest frame over its first second (its work and
+//              the interval between frames).
 //   day        tests/scripts/whole-day.script in the browser, its touches sent through
 //              the browser as the whole-day test does, and with the game's own touches;
 //              wall time against the desktop's headless launcher playing the same script.
 //
-//   node bench/web_bench.mjs BUILD_WEB_DIR DESKTOP_BUILD_DIR OUT.json [--runs N] [--parts "download open play day"]
+//   node bench/web_bench.mjs BUILD_WEB_DIR DESKTOP_BUILD_DIR OUT.json [--runs N] [--parts "download open play day starts"]
+//        [--ratios "1 2"]
 //        [--desktop-frames game_bench-frames.json]...   (Play's busiest frame on the desktop, for the ratio)
 // Pin it with taskset (bench/run_web_bench.sh does): the browser's processes inherit it.
 import { execFileSync, spawnSync } from 'node:child_process';
@@ -72,7 +76,7 @@ function machine() {
 // Text, code and the index are sent gzip-compressed when the browser asks for it, as
 // servers are set up to; pictures and sounds are compressed already and go as they are.
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.wasm': 'application/wasm',
-  '.json': 'application/json', '.png': 'image/png', '.jpg': 'image/jpeg', '.mp3': 'audio/mpeg', '.plist': 'application/xml',
+  '.json': 'application/json', '.png': 'image/png', '.jpg': 'image/jpeg', '.webp': 'image/webp', '.mp3': 'audio/mpeg', '.plist': 'application/xml',
   '.webmanifest': 'application/manifest+json', '.svg': 'image/svg+xml', '.script': 'text/plain' };
 const COMPRESSED = new Set(['.html', '.js', '.mjs', '.wasm', '.json', '.plist', '.webmanifest', '.svg', '.script']);
 const GZIP_LEVEL = 6;
@@ -133,12 +137,23 @@ function download() {
   const code = [...fs.readdirSync(webDir), ...listed('icons')]
       .filter((n) => fs.statSync(path.join(webDir, n)).isFile() && pageFile(n)).map(entry);
   const index = JSON.parse(fs.readFileSync(path.join(webDir, 'assets.json'), 'utf8'));
-  const groups = index.groups.map((g) => ({ scene: g.scene, files: g.files.map((f) => entry(`assets/${f.name}`)) }));
+  // The file the page fetches for an entry of assets.json: the served name where the
+  // build has one (WebP), from the 2x set at a ratio that takes it (ratio 2 at 1024 × 768).
+  const served = (f, sharp) => `assets/${sharp && f.sharp !== undefined ? '2x/' : ''}${f.file || f.name}`;
+  const groupsAt = (sharp) => index.groups.map((g) => ({ scene: g.scene, files: g.files.map((f) => entry(served(f, sharp))) }));
+  const groups = groupsAt(false);
   const total = (files, key) => files.reduce((s, f) => s + f[key], 0);
   const all = [...code, ...groups.flatMap((g) => g.files)];
-  // Before the menu: what the page loads to start the game (not the worker, the manifest, the icons).
-  const starting = new Set(['index.html', 'page.js', 'host.js', 'twinday.js', 'twinday.wasm', 'assets.json']);
-  const before = [...code.filter((f) => starting.has(f.name)), ...groups[0].files];
+  // Before the menu: what the page loads to start the game (not the worker, the manifest,
+  // the icons), and of the first scene's group what the page waits for (the menu's music
+  // follows the first frame where the index says so: "later").
+  const starting = new Set(['index.html', 'page.js', 'decoder.js', 'host.js', 'twinday.js', 'twinday.wasm', 'assets.json']);
+  const later = new Set((index.groups[0].files.filter((f) => f.later)).map((f) => served(f, false)));
+  const beforeAt = (gs) => [...code.filter((f) => starting.has(f.name)), ...gs[0].files.filter((f) => !later.has(f.name))];
+  const before = beforeAt(groups);
+  const sharpGroups = groupsAt(true);
+  const sharpAll = [...code, ...sharpGroups.flatMap((g) => g.files)];
+  const sharpBefore = beforeAt(sharpGroups);
   const kinds = {};
   for (const f of all) {
     const kind = f.name.startsWith('assets/') ? path.extname(f.name).slice(1) : 'code and page';
@@ -151,6 +166,8 @@ function download() {
     gzip_level: GZIP_LEVEL,
     all: { files: all.length, raw: total(all, 'raw'), gzip: total(all, 'gzip'), sent: total(all, 'sent') },
     before_menu: { files: before.length, raw: total(before, 'raw'), gzip: total(before, 'gzip'), sent: total(before, 'sent') },
+    ratio_2: { all: { files: sharpAll.length, gzip: total(sharpAll, 'gzip'), sent: total(sharpAll, 'sent') },
+      before_menu: { files: sharpBefore.length, gzip: total(sharpBefore, 'gzip'), sent: total(sharpBefore, 'sent') } },
     code: code.sort((a, b) => b.gzip - a.gzip),
     groups: groups.map((g) => ({ scene: g.scene, files: g.files.length, raw: total(g.files, 'raw'), gzip: total(g.files, 'gzip') })),
     kinds,
@@ -475,6 +492,60 @@ async function day(base) {
     browser_game_work_s: spread([...page, ...own].map((r) => r.game_work_s)), runs: { desktop, page, own } };
 }
 
+// ---- starts -------------------------------------------------------------------------------------
+// The whole day with the game's own touches at 1280 × 800, the CPU throttled ×4 (CDP: a
+// low-end tablet), at each ratio of --ratios: for every scene the longest frame over its
+// first second (the frame before the switch, which builds it, and the 60 after), as the
+// game's own work in it and as the interval a child sees.
+const STARTS_SIZE = { width: 1280, height: 800 };
+const RATIOS = option('--ratios', '1').split(/[\s,]+/).map(Number);
+async function startsOnce(base, ratio) {
+  const browser = await launch();
+  try {
+    const context = await browser.newContext({ viewport: STARTS_SIZE, deviceScaleFactor: ratio, hasTouch: true });
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+    await withinSeconds(120, page.goto(`${base}/?script=whole-day.script&trace=1&frames=1`));
+    await untilRunning(page);
+    for (;;) {
+      const w = await withinSeconds(300, page.evaluate(() => TwinDayPage.wanted()));
+      if (w.kind === 'finished') break;
+      if (w.kind === 'shot') await page.evaluate(() => TwinDayPage.release());  // no picture taken: not the figure
+      await sleep(200);
+    }
+    const { work, trace } = await page.evaluate(() => ({ work: TwinDayPage.figures.frameWork, trace: TwinDayPage.trace() }));
+    const byFrame = new Map(work.map((r, i) => [r[0], i]));
+    return trace.filter((e) => e.kind === 'scene').map((e) => {
+      const rows = work.filter(([frame]) => frame >= e.frame - 1 && frame <= e.frame + 60);
+      const intervals = rows.map((r) => { const i = byFrame.get(r[0]); return i > 0 ? r[1] - work[i - 1][1] : 0; });
+      return { scene: e.name, frame: e.frame, longest_work_ms: round(Math.max(...rows.map((r) => r[2]))),
+        longest_interval_ms: round(Math.max(...intervals)) };
+    });
+  } finally {
+    await browser.close();
+  }
+}
+
+async function starts(base) {
+  const out = {};
+  for (const ratio of RATIOS) {
+    const runs = [];
+    for (let run = 0; run < RUNS; run += 1) {
+      const scenes = await startsOnce(base, ratio);
+      console.log(`  starts at ratio ${ratio}, CPU ×4: ${scenes.map((s) => `${s.scene} ${s.longest_work_ms}/${s.longest_interval_ms}`).join(', ')} ms (work/interval)`);
+      runs.push(scenes);
+    }
+    // Per scene name, the worst of its openings in each run.
+    const names = [...new Set(runs.flat().map((s) => s.scene))];
+    out[`ratio_${ratio}`] = Object.fromEntries(names.map((name) => [name, {
+      longest_work_ms: spread(runs.map((r) => Math.max(...r.filter((s) => s.scene === name).map((s) => s.longest_work_ms)))),
+      longest_interval_ms: spread(runs.map((r) => Math.max(...r.filter((s) => s.scene === name).map((s) => s.longest_interval_ms)))) }]));
+    out[`ratio_${ratio}_runs`] = runs;
+  }
+  return out;
+}
+
 // ---- main -------------------------------------------------------------------------------------
 const result = { machine: machine(), size: `${SIZE.width}x${SIZE.height}` };
 const playFile = path.join(os.tmpdir(), `twinday-bench-play-${process.pid}.script`);
@@ -485,7 +556,8 @@ try {
     result.download = download();
     const d = result.download;
     console.log(`  download: ${d.all.files} files, ${(d.all.gzip / 1048576).toFixed(2)} MB gzip in all, ` +
-        `${(d.before_menu.gzip / 1048576).toFixed(2)} MB before the menu (code ${d.code.map((f) => `${f.name} ${(f.gzip / 1024).toFixed(0)} KB`).join(', ')})`);
+        `${(d.before_menu.gzip / 1048576).toFixed(2)} MB before the menu; at ratio 2 ${(d.ratio_2.all.gzip / 1048576).toFixed(2)} and ` +
+        `${(d.ratio_2.before_menu.gzip / 1048576).toFixed(2)} MB (code ${d.code.map((f) => `${f.name} ${(f.gzip / 1024).toFixed(0)} KB`).join(', ')})`);
   }
   // Kept after each part: a part that fails leaves the others' figures.
   const keep = () => { if (outFile) fs.writeFileSync(outFile, `${JSON.stringify(result, null, 1)}\n`); };
@@ -495,6 +567,8 @@ try {
   if (PARTS.includes('play')) result.play = await play(base);
   keep();
   if (PARTS.includes('day')) result.day = await day(base);
+  keep();
+  if (PARTS.includes('starts')) result.starts = await starts(base);
   result.machine.loadavg_after = fs.readFileSync('/proc/loadavg', 'utf8').trim();
   keep();
 } finally {

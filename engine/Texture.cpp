@@ -20,9 +20,28 @@ Image::~Image() {
   if (surface_) SDL_FreeSurface(surface_);
 }
 
+namespace {
+DecodedPictures decodedPictures;
+}  // namespace
+
+void Image::setDecodedPictures(const DecodedPictures& source) { decodedPictures = source; }
+
 bool Image::initWithFile(const std::string& fullPath, const PictureLimits& limits) {
   if (surface_) SDL_FreeSurface(surface_);
   surface_ = nullptr;
+  int width = 0, height = 0;
+  if (decodedPictures.find && decodedPictures.find(fullPath, width, height)) {
+    // Held to the same limits as a file's header; RGBA32 rows of a surface have no gaps.
+    PictureHeader header;
+    header.width = static_cast<uint32_t>(std::max(width, 0));
+    header.height = static_cast<uint32_t>(std::max(height, 0));
+    if (fitsLimits(header, limits, error_)) {
+      surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+      if (!surface_) error_ = SDL_GetError();
+    }
+    decodedPictures.take(fullPath, surface_ ? static_cast<uint8_t*>(surface_->pixels) : nullptr);
+    return surface_ != nullptr;
+  }
   // The file is read whole (a regular file only, never waiting on a FIFO) and its
   // header checked before the decoder sees it, so a picture that claims more pixels
   // than the game shows never gets a pixel buffer. The decoder then reads the very

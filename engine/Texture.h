@@ -1,7 +1,9 @@
 // Texture, Image and TextureCache — decoded pictures on the renderer.
 //
 // Image decodes a picture file (PNG or JPEG, through SDL_image, after its header was
-// checked against the size limits) into RGBA32 pixels; it may be used on any thread. Texture is a picture uploaded to the renderer; it is
+// checked against the size limits) into RGBA32 pixels; it may be used on any thread.
+// A platform that decodes pictures itself (the browser) hands them over ready through
+// Image::setDecodedPictures: a file it has pixels for is not decoded again. Texture is a picture uploaded to the renderer; it is
 // created and destroyed on the main thread only, after the renderer exists.
 // TextureCache maps asset names to textures, decoding each file once. A missing or
 // undecodable picture gives a logged, visible placeholder texture (a pink-and-white
@@ -19,6 +21,7 @@
 // Units: a texture's pixels (getPixelsWide) and points (getPointsWide, what sprites use).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -32,6 +35,17 @@ struct SDL_Texture;
 
 namespace engine {
 
+// Pictures decoded outside the engine, by full path. Asked first for every file an Image
+// opens, on the thread that opens it.
+struct DecodedPictures {
+  // The pixel size of the picture decoded for this file; false when there is none.
+  bool (*find)(const std::string& fullPath, int& width, int& height) = nullptr;
+  // Copies its RGBA32 pixels (width × height × 4 bytes, top row first) to `pixels` (none
+  // when null: the picture was refused) and lets them go: the next Image of the file is
+  // decoded as usual.
+  void (*take)(const std::string& fullPath, uint8_t* pixels) = nullptr;
+};
+
 class Image {
  public:
   Image() = default;
@@ -43,6 +57,9 @@ class Image {
   // failure: not a regular file, not a PNG or JPEG, or larger than `limits`
   // (PictureHeader.h; refused from the header, before any pixels are decoded).
   bool initWithFile(const std::string& fullPath, const PictureLimits& limits = PictureLimits());
+  // Where initWithFile takes ready pixels from first (none by default; set before any
+  // decoding starts).
+  static void setDecodedPictures(const DecodedPictures& source);
   bool isValid() const { return surface_ != nullptr; }
   int getWidth() const;
   int getHeight() const;

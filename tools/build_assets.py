@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Build Twin Day's pictures, sounds and particle descriptions from their text sources.
 
-    build_assets.py --out DIR pictures|sounds|particles|verify|icons [--stamp FILE]
+    build_assets.py --out DIR pictures|sounds|particles|verify|icons|webp [--stamp FILE] [--from DIR]
 
 The manifest (assets/manifest.tsv) names every file the game opens with its kind
 and pixel size. Pictures are drawn as SVG by assets/src/recipes.py and rendered
@@ -20,7 +20,9 @@ join without a click or a dip, and sounds that should start at once doing so. An
 problem fails with the file's name. The 2x pictures must be exactly twice their
 manifest size and of the same file type.
 'icons' draws the home-screen icons of the browser build (assets/src/icons.py): they
-are not files the game opens, so they are not in the manifest.
+are not files the game opens, so they are not in the manifest. 'webp' writes the built
+pictures (--from DIR, with its 2x/) again as WebP for the browser build, each checked
+against its source (see build_webp).
 """
 
 import argparse
@@ -457,15 +459,88 @@ def build_icons(out, tmp, jobs):
     run_all(one, sorted(icons.ICONS.items()), jobs)
 
 
+# ---- the browser's pictures as WebP --------------------------------------------------
+# Every picture of a built set (and of its 2x set) is written again as WebP for the
+# browser; the desktop keeps PNG and JPEG. A PNG (hard outlines, flat colours) goes
+# lossless, keeping even the colour under transparent pixels (the game's filtering
+# samples it at edges), and must decode to exactly its pixels; a larger one goes lossy
+# instead where that is at most LOSSY_SHARE of the lossless file and still within
+# LOSSY_PSNR_DB of the PNG. A JPEG (the painted backgrounds) goes lossy and is held to
+# LOSSY_PSNR_DB against the JPEG. The limit is a PSNR over all four channels (ImageMagick's
+# compare): 40 dB is an error of about 2.5 levels of 255 on average, below what the eye
+# sees on these pictures side by side.
+LOSSY_PSNR_DB = 40.0
+LOSSY_SHARE = 0.6
+LOSSY_TRY_BYTES = 96 * 1024   # smaller PNGs stay lossless: little to gain
+WEBP_LOSSLESS = ["-lossless", "-exact", "-m", "4", "-q", "75"]
+WEBP_LOSSY = ["-q", "90", "-m", "6", "-sharp_yuv", "-alpha_q", "100", "-exact"]
+
+
+def webp_name(name):
+    return os.path.splitext(name)[0] + ".webp"
+
+
+def compare(convert_compare, a, b, metric, what):
+    """ImageMagick's compare metric between two pictures (it exits 1 when they differ)."""
+    res = subprocess.run([convert_compare, "-metric", metric, a, b, "null:"], stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE)
+    text = res.stderr.decode(errors="replace").strip()
+    if res.returncode not in (0, 1):
+        raise AssetError("%s: compare failed: %s" % (what, text[-300:]))
+    value = text.split()[0] if text else ""
+    return float("inf") if value == "inf" else float(value)
+
+
+def build_webp(rows, source, out, tmp, jobs):
+    """The browser's WebP pictures from the built set in `source`, into `out`."""
+    cwebp, compare_tool = tool("cwebp"), tool("compare")
+    names = [r.name for r in rows if r.kind == "picture"]
+    clashes = sorted({webp_name(n) for n in names if sum(webp_name(m) == webp_name(n) for m in names) > 1})
+    if clashes:
+        raise AssetError("pictures that would share a WebP name: " + ", ".join(clashes))
+    todo = []
+    for sub in ("", HIGH_RES):
+        os.makedirs(os.path.join(out, sub), exist_ok=True)
+        todo += [(sub, n) for n in names if os.path.isfile(os.path.join(source, sub, n))]
+    missing = [n for n in names if not os.path.isfile(os.path.join(source, n))]
+    if missing:
+        raise AssetError("no built picture for: " + ", ".join(sorted(missing)))
+
+    def one(item):
+        sub, name = item
+        src = os.path.join(source, sub, name)
+        dest = os.path.join(out, sub, webp_name(name))
+        what = os.path.join(sub, name)
+        lossy = os.path.join(tmp, "lossy-%s-%s" % (sub or "1x", webp_name(name)))
+        if name.endswith(".png"):
+            run([cwebp, "-quiet"] + WEBP_LOSSLESS + [src, "-o", dest], what)
+            if compare(compare_tool, src, dest, "AE", what) != 0:
+                raise AssetError("%s: the lossless WebP does not decode to the PNG's pixels" % what)
+            if os.path.getsize(src) < LOSSY_TRY_BYTES:
+                return
+            run([cwebp, "-quiet"] + WEBP_LOSSY + [src, "-o", lossy], what)
+            if (os.path.getsize(lossy) <= LOSSY_SHARE * os.path.getsize(dest)
+                    and compare(compare_tool, src, lossy, "PSNR", what) >= LOSSY_PSNR_DB):
+                shutil.move(lossy, dest)
+            return
+        run([cwebp, "-quiet"] + WEBP_LOSSY + [src, "-o", dest], what)
+        psnr = compare(compare_tool, src, dest, "PSNR", what)
+        if psnr < LOSSY_PSNR_DB:
+            raise AssetError("%s: the WebP is %.1f dB from the JPEG, under the %.0f dB limit" % (what, psnr, LOSSY_PSNR_DB))
+
+    run_all(one, todo, jobs)
+
+
 def main(argv=None):
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    ap.add_argument("step", choices=["pictures", "sounds", "particles", "verify", "all", "icons"])
+    ap.add_argument("step", choices=["pictures", "sounds", "particles", "verify", "all", "icons", "webp"])
     ap.add_argument("--out", required=True, help="folder the game loads its assets from")
     ap.add_argument("--manifest", default=os.path.join(ASSETS, "manifest.tsv"))
     ap.add_argument("--stamp", help="file to touch when the step succeeded")
     ap.add_argument("--jobs", type=int, default=len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity")
                     else (os.cpu_count() or 2))
     ap.add_argument("--only", nargs="*", help="build only these names")
+    ap.add_argument("--from", dest="source", help="webp: the built pictures to write again as WebP")
     ap.add_argument("--keep-svg", help="leave the generated SVG sources in this folder")
     ap.add_argument("--overrides", default=None,
                     help="names found in assets/override, '|'-separated (the build passes them; checked here)")
@@ -494,6 +569,8 @@ def main(argv=None):
                     build_particles(rows, a.out, tmp, a.jobs, a.only)
                 elif step == "icons":
                     build_icons(a.out, tmp, a.jobs)
+                elif step == "webp":
+                    build_webp(rows, a.source, a.out, tmp, a.jobs)
                 else:
                     verify(rows, a.out, a.jobs)
         finally:

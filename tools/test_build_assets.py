@@ -178,6 +178,50 @@ class Verify(unittest.TestCase):
                 self.assertIn("p.png: cut off at the %s" % named, str(cm.exception))
 
 
+class WebPictures(unittest.TestCase):
+    """The browser's WebP pictures: written for both sets, each held to its source."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.dir, True)
+        self.src, self.out = os.path.join(self.dir, "built"), os.path.join(self.dir, "webp")
+        os.makedirs(os.path.join(self.src, ba.HIGH_RES))
+        convert = ba.tool("convert")
+        # A flat picture with hard edges and one with a smooth gradient, both half transparent
+        # at one edge; a painted background as JPEG.
+        for sub, size in (("", 40), (ba.HIGH_RES, 80)):
+            folder = os.path.join(self.src, sub)
+            subprocess.run([convert, "-size", "%dx%d" % (size, size), "xc:none", "-fill", "#ff94be",
+                            "-draw", "circle %d,%d %d,1" % (size // 2, size // 2, size // 2),
+                            os.path.join(folder, "flat.png")], check=True)
+            subprocess.run([convert, "-size", "%dx%d" % (size, size), "gradient:#ffe9a8-#5a4a6a",
+                            "-quality", "90", os.path.join(folder, "bg.jpg")], check=True)
+        self.rows = [ba.Row("flat.png", "picture", 40, 40, ["Bath"], "", "", 1),
+                     ba.Row("bg.jpg", "picture", 40, 40, ["Bath"], "", "", 2)]
+
+    def test_every_picture_is_written_and_held_to_its_source(self):
+        ba.build_webp(self.rows, self.src, self.out, self.dir, 2)
+        compare = ba.tool("compare")
+        for sub in ("", ba.HIGH_RES):
+            flat = os.path.join(self.out, sub, "flat.webp")
+            self.assertEqual(ba.compare(compare, os.path.join(self.src, sub, "flat.png"), flat, "AE", "flat"), 0)
+            self.assertGreaterEqual(ba.compare(compare, os.path.join(self.src, sub, "bg.jpg"),
+                                               os.path.join(self.out, sub, "bg.webp"), "PSNR", "bg"), ba.LOSSY_PSNR_DB)
+
+    def test_an_encoding_that_changes_the_pixels_fails_the_build(self):
+        # The lossless settings swapped for a rough lossy one: the check must catch it.
+        saved = ba.WEBP_LOSSLESS
+        ba.WEBP_LOSSLESS = ["-q", "5"]
+        self.addCleanup(setattr, ba, "WEBP_LOSSLESS", saved)
+        with self.assertRaisesRegex(ba.AssetError, "flat.png: the lossless WebP does not decode"):
+            ba.build_webp(self.rows, self.src, self.out, self.dir, 2)
+
+    def test_pictures_that_would_share_a_webp_name_are_refused(self):
+        rows = self.rows + [ba.Row("flat.jpg", "picture", 40, 40, ["Bath"], "", "", 3)]
+        with self.assertRaisesRegex(ba.AssetError, "share a WebP name: flat.webp"):
+            ba.build_webp(rows, self.src, self.out, self.dir, 2)
+
+
 class NamesInCode(unittest.TestCase):
     def test_literals_and_printf_names(self):
         manifest = {"Toys_1_1-ipad.png", "sound 2.mp3"}

@@ -5,9 +5,13 @@ opens it, and the sizes of the game's code files, which the page loads beside th
 group. The page fetches the first group before the game starts (with a progress picture
 counting the code and that group) and the others while the child plays.
 A picture drawn at twice its size too (the 2x set, in assets/2x/) has that file's size as
-"sharp": a page on a screen that shows the 2x set fetches that one instead.
+"sharp": a page on a screen that shows the 2x set fetches that one instead. "pictures"
+names each scene's pictures (the page decodes them before the game opens the scene).
+With --webp DIR the pictures are those of DIR (tools/build_assets.py webp: the same
+pictures as WebP, under their names with .webp), and a picture's entry says so as
+"file"; the page writes it in under the game's own name.
 
-    asset_index.py MANIFEST.tsv BUILT_ASSETS_DIR OUTPUT_DIR [CODE_FILE...]
+    asset_index.py MANIFEST.tsv BUILT_ASSETS_DIR OUTPUT_DIR [--webp DIR] [CODE_FILE...]
 """
 import json
 import os
@@ -18,8 +22,9 @@ HIGH_RES = "2x"  # the game's subfolder of the pictures drawn at twice their siz
 DAY = ["MainMenu", "Bath", "Dressup", "Eat", "Play", "Sleep", "Lose", "Certificate"]
 
 
-def main(manifest, built, out, *code):
+def main(manifest, built, out, *code, webp=None):
     groups = {scene: [] for scene in DAY}
+    pictures = {scene: [] for scene in DAY}
     with open(manifest, encoding="utf-8") as f:
         for line in f:
             if line.startswith("#") or line.startswith("name\t") or not line.strip():
@@ -29,30 +34,48 @@ def main(manifest, built, out, *code):
             if kind not in ("picture", "sound", "particle"):
                 continue
             first = min((DAY.index(s) for s in scenes if s in DAY), default=0)
+            if kind == "picture":
+                for scene in scenes:
+                    if scene in pictures:
+                        pictures[scene].append(name)
             groups[DAY[first]].append(name)
+    pictures_all = {name for names in pictures.values() for name in names}
     target = os.path.join(out, "assets")
     os.makedirs(os.path.join(target, HIGH_RES), exist_ok=True)
     index = []
     for scene in DAY:
         files = []
         for name in sorted(groups[scene]):
-            source = os.path.join(built, name)
+            if not os.path.isfile(os.path.join(built, name)):
+                sys.exit(f"asset_index: {os.path.join(built, name)} is missing; build the desktop assets first")
+            entry = {"name": name}
+            served, folder = name, built
+            if webp and name in pictures_all:
+                served, folder = os.path.splitext(name)[0] + ".webp", webp
+                entry["file"] = served
+            source = os.path.join(folder, served)
             if not os.path.isfile(source):
-                sys.exit(f"asset_index: {source} is missing; build the desktop assets first")
-            shutil.copyfile(source, os.path.join(target, name))
-            entry = {"name": name, "bytes": os.path.getsize(source)}
-            sharp = os.path.join(built, HIGH_RES, name)
+                sys.exit(f"asset_index: {source} is missing; build the pictures first")
+            shutil.copyfile(source, os.path.join(target, served))
+            entry["bytes"] = os.path.getsize(source)
+            sharp = os.path.join(folder, HIGH_RES, served)
             if os.path.isfile(sharp):
-                shutil.copyfile(sharp, os.path.join(target, HIGH_RES, name))
+                shutil.copyfile(sharp, os.path.join(target, HIGH_RES, served))
                 entry["sharp"] = os.path.getsize(sharp)
             files.append(entry)
         index.append({"scene": scene, "files": files})
     with open(os.path.join(out, "assets.json"), "w", encoding="utf-8") as f:
-        json.dump({"groups": index, "code": [{"name": os.path.basename(c), "bytes": os.path.getsize(c)}
+        json.dump({"groups": index, "pictures": {scene: sorted(names) for scene, names in pictures.items()}, "code": [{"name": os.path.basename(c), "bytes": os.path.getsize(c)}
                                              for c in code]}, f, indent=1)
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 4:
+    args = sys.argv[1:]
+    webp = None
+    if "--webp" in args:
+        at = args.index("--webp")
+        webp = args[at + 1] if at + 1 < len(args) else sys.exit(__doc__)
+        del args[at:at + 2]
+    if len(args) < 3:
         sys.exit(__doc__)
-    main(*sys.argv[1:])
+    main(*args, webp=webp)

@@ -9,6 +9,7 @@
 //   --start-scene NAME     open at the beginning of this scene (a class name, "Bath")
 //                          instead of the main menu; a name that is no scene's is logged
 //                          and the menu opens
+// Pictures come decoded by the browser (page.js) where it has them.
 // The game starts as on every platform (app::GameSession); from then on the browser's
 // animation frame drives it: one call of frame() is one GameSession::stepFrame() — SDL
 // events → touches → the runner's step — with no loop of our own.
@@ -62,7 +63,25 @@ EM_JS(int, pageTimesFrames, (), {
 EM_JS(void, noteFrameWork, (int frame, double start, double ms), {
   TwinDayPage.figures.frameWork.push([frame, start, ms]);
 });
+// Pictures the page has decoded (page.js, takeDecoded): the size of the one for this
+// file, and its pixels copied into the game's memory, given up by the page.
+EM_JS(int, decodedPictureSize, (const char* path, int* width, int* height), {
+  const picture = typeof TwinDayPage === 'undefined' ? null : TwinDayPage.peekDecoded(UTF8ToString(path));
+  if (!picture) return 0;
+  HEAP32[width >> 2] = picture.width;
+  HEAP32[height >> 2] = picture.height;
+  return 1;
+});
+EM_JS(void, takeDecodedPicture, (const char* path, uint8_t* pixels), {
+  const picture = TwinDayPage.takeDecoded(UTF8ToString(path));
+  if (picture && pixels) HEAPU8.set(picture.pixels, pixels);
+});
 // clang-format on
+
+bool findDecoded(const std::string& path, int& width, int& height) {
+  return decodedPictureSize(path.c_str(), &width, &height) != 0;
+}
+void takeDecoded(const std::string& path, uint8_t* pixels) { takeDecodedPicture(path.c_str(), pixels); }
 
 struct WebOptions {
   int width = 1024;
@@ -196,6 +215,7 @@ int main(int argc, char** argv) {
   def.view.width = options.width;
   def.view.height = options.height;
   def.view.devicePixels = true;  // the view in CSS pixels, drawn in the screen's
+  engine::Image::setDecodedPictures({findDecoded, takeDecoded});  // the browser decodes
   def.assetFolders = {"/assets/"};
   def.writableDir = "/twinday/";  // the page keeps this folder in the browser's storage
   def.registerScenes = registerScenes;

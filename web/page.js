@@ -85,9 +85,12 @@ const TwinDayPage = (() => {
     const perPoint = Math.floor(size.width * pixelRatio()) / size.width;
     sharpPictures = Math.min(view.width / 1024, view.height / 768) * perPoint >= 1.5;
   }
-  // The file of the set in use, under /assets/ as beside the page, and its size.
-  const fileOf = (file) => (sharpPictures && file.sharp !== undefined ? `2x/${file.name}` : file.name);
-  const bytesOf = (file) => (sharpPictures && file.sharp !== undefined ? file.sharp : file.bytes);
+  // A file of the set in use: its name under /assets/ (the game's), the one beside the
+  // page (a picture served as WebP has its own: "file" in assets.json), and its size.
+  const sharpOne = (file) => sharpPictures && file.sharp !== undefined;
+  const fileOf = (file) => (sharpOne(file) ? `2x/${file.name}` : file.name);
+  const urlOf = (file) => `assets/${sharpOne(file) ? '2x/' : ''}${file.file || file.name}`;
+  const bytesOf = (file) => (sharpOne(file) ? file.sharp : file.bytes);
 
   // ---- The progress picture ---------------------------------------------------------
   // Drawn at most once an animation frame: the first scene's files arrive in a burst
@@ -208,9 +211,9 @@ const TwinDayPage = (() => {
   async function fetchGroup(group, keep, counted) {
     await Promise.all(group.files.map(async (file) => {
       try {
-        keep(fileOf(file), await fetchBytes(`assets/${fileOf(file)}`, counted));
+        keep(fileOf(file), await fetchBytes(urlOf(file), counted));
       } catch (e) {
-        console.error(`twinday: cannot fetch ${fileOf(file)}: ${e}`);
+        console.error(`twinday: cannot fetch ${urlOf(file)}: ${e}`);
       }
     }));
   }
@@ -230,7 +233,12 @@ const TwinDayPage = (() => {
     loading.total = sizes.reduce((sum, f) => sum + f.bytes, 0);
     countBytes(0);
     const held = [];
-    const hold = (name, bytes) => held.push([name, bytes]);
+    // The pictures of the scene the game opens are decoded as they arrive.
+    const pictures = new Set(picturePaths(openingScene(startScene)));
+    const hold = (name, bytes) => {
+      held.push([name, bytes]);
+      if (pictures.has(`/assets/${name}`)) decodePicture(`/assets/${name}`, () => bytes.slice());
+    };
     return Promise.all(groups.map((g) => fetchScene(g, hold, true))).then(() => held);
   }
 
@@ -261,12 +269,96 @@ const TwinDayPage = (() => {
     for (const group of index.groups.slice(1)) await fetchScene(group);
   }
 
-  // Asked by the game before it builds a scene: are its files here? When not, they are
-  // fetched next and the progress ring turns over the game until they are.
+  // ---- Pictures decoded by the browser ----------------------------------------------
+  // The browser decodes the game's pictures (web/decoder.js, a worker, off the page's
+  // thread) and the game takes their pixels ready, by file name (takeDecoded, asked by
+  // web/main.cpp), so that opening a scene decodes nothing on the page's thread. A
+  // scene's pictures are decoded once its files are here: the menu's beside the game's
+  // code, each next scene of the day's while the child plays the one before. The game
+  // takes a picture's pixels once; those it did not take (it still had the picture) go
+  // once the scene has opened. Without workers that draw (no OffscreenCanvas) the game
+  // decodes its pictures itself.
+  const decoder = typeof Worker !== 'undefined' && typeof OffscreenCanvas !== 'undefined' ? new Worker('decoder.js') : null;
+  const decoded = new Map();   // /assets/… path → { width, height, pixels }
+  const decodes = new Map();   // path → its decoding, while it runs
+  const answers = new Map();   // decoder message id → its decoding's resolve
+  let nextDecode = 0;
+  if (decoder) decoder.onmessage = ({ data }) => answers.get(data.id)(data);
+  let scenePictures = {};      // scene → the names of its pictures (assets.json)
+  const fileEntries = new Map();  // file name → its entry of assets.json
+  const picturePaths = (scene) => (scenePictures[scene] || []).filter((n) => fileEntries.has(n))
+    .map((n) => `/assets/${fileOf(fileEntries.get(n))}`);
+
+  // The scene the game opens with: the one it was asked for if there is one of that name
+  // (it opens the menu for any other), else the menu.
+  const openingScene = (asked) => (sceneGroups.some((g) => g.scene === asked) ? asked : sceneGroups[0].scene);
+
+  // Decodes the file (its bytes from read(), given away: the worker takes them) into
+  // `decoded`, unless it is there or on its way.
+  function decodePicture(path, read) {
+    if (!decoder || decoded.has(path)) return Promise.resolve();
+    if (!decodes.has(path)) {
+      const id = nextDecode++;
+      const bytes = read();
+      decodes.set(path, new Promise((resolve) => {
+        answers.set(id, resolve);
+        decoder.postMessage({ id, bytes }, [bytes.buffer]);
+      }).then((d) => {
+        answers.delete(id);
+        decodes.delete(path);
+        if (d.error) console.error(`twinday: the browser cannot decode ${path}: ${d.error}`);
+        else decoded.set(path, { width: d.width, height: d.height, pixels: new Uint8Array(d.pixels) });
+      }));
+    }
+    return decodes.get(path);
+  }
+
+  // The game's question for a file it opens: the decoded pixels, given up to it.
+  function takeDecoded(path) {
+    const picture = decoded.get(path);
+    decoded.delete(path);
+    return picture;
+  }
+
+  // Fetches what the scene needs (its files lie in its own group and the earlier ones)
+  // and decodes its pictures. Once, until the game has opened it.
+  const preparing = new Map();  // scene → its preparing
+  const prepared = new Set();
+  function prepareScene(scene) {
+    if (!preparing.has(scene)) {
+      const last = sceneGroups.findIndex((g) => g.scene === scene);
+      preparing.set(scene, Promise.all(sceneGroups.slice(0, last + 1).map((g) => fetchScene(g)))
+        .then(() => Promise.all(picturePaths(scene).filter((path) => FS.analyzePath(path).exists)
+          .map((path) => decodePicture(path, () => FS.readFile(path)))))
+        .then(() => {
+          prepared.add(scene);
+          if (state.waitingFor === scene) stopWaiting();
+        }));
+    }
+    return preparing.get(scene);
+  }
+
+  // The scene has opened: what it did not take goes, and the next one of the day is
+  // decoded while the child plays this one.
+  function sceneOpened(scene) {
+    preparing.delete(scene);
+    prepared.delete(scene);
+    setTimeout(() => {
+      const waiting = new Set([...prepared, ...preparing.keys()].flatMap(picturePaths));
+      for (const path of picturePaths(scene)) if (!waiting.has(path)) decoded.delete(path);
+      const next = sceneGroups[(sceneGroups.findIndex((g) => g.scene === scene) + 1) % sceneGroups.length];
+      if (next && next.scene !== scene) prepareScene(next.scene);
+    }, 0);
+  }
+
+  // Asked by the game before it builds a scene: are its files here and its pictures
+  // decoded? When not, that is done next and the progress ring turns over the game
+  // until it is.
   function sceneReady(scene) {
     const group = sceneGroups.find((g) => g.scene === scene);
-    if (!group || scenesFetched.has(scene)) {
+    if (!group || (decoder ? prepared.has(scene) : scenesFetched.has(scene))) {
       if (state.waitingFor) stopWaiting();  // the child went elsewhere meanwhile
+      if (group && decoder) sceneOpened(scene);
       return true;
     }
     if (state.waitingFor !== scene) {
@@ -274,7 +366,8 @@ const TwinDayPage = (() => {
       drawProgress(0.75);
       progress.style.display = '';
       spinning.play();
-      fetchScene(group);
+      if (decoder) prepareScene(scene);
+      else fetchScene(group);
     }
     return false;
   }
@@ -602,6 +695,8 @@ const TwinDayPage = (() => {
     });
     const firstScene = indexLoaded.then((index) => {
       sceneGroups = index.groups;
+      scenePictures = index.pictures || {};
+      for (const group of index.groups) for (const file of group.files) fileEntries.set(file.name, file);
       return fetchFirstScene(index, startScene);
     });
     const scriptLoaded = scriptName ? fetchBytes(`scripts/${scriptName}`) : Promise.resolve(null);
@@ -637,7 +732,9 @@ const TwinDayPage = (() => {
         filesLoaded.then(([held, script]) => {
           for (const [name, bytes] of held) intoFileSystem(name, bytes);
           if (script) FS.writeFile('/script.script', script);
-          removeRunDependency('twinday-files');
+          // The first scene is built before the first frame: its pictures are decoded first.
+          (decoder ? prepareScene(openingScene(startScene)) : Promise.resolve())
+            .then(() => removeRunDependency('twinday-files'));
         }, () => {});
       }],
       onRuntimeInitialized: () => {
@@ -688,6 +785,8 @@ const TwinDayPage = (() => {
     trace: () => traceLines.map((l) => JSON.parse(l)),
     ended,
     sceneReady,
+    peekDecoded: (path) => decoded.get(path),
+    takeDecoded,
     pixelRatio,
     sharpPictures: () => sharpPictures,
     wanted,

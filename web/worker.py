@@ -18,7 +18,7 @@ import json
 import os
 import sys
 
-PAGE = ["index.html", "page.js", "host.js", "album.js", "twinday.js", "twinday.wasm", "assets.json",
+PAGE = ["index.html", "page.js", "decoder.js", "host.js", "album.js", "twinday.js", "twinday.wasm", "assets.json",
         "manifest.webmanifest"]
 
 
@@ -35,9 +35,10 @@ def build_files(out):
         index = json.load(f)
     names = list(PAGE)
     for file in (file for group in index["groups"] for file in group["files"]):
-        names.append(f"assets/{file['name']}")
+        served = file.get("file", file["name"])
+        names.append(f"assets/{served}")
         if "sharp" in file:
-            names.append(f"assets/2x/{file['name']}")
+            names.append(f"assets/2x/{served}")
     icons = os.path.join(out, "icons")
     names += sorted(f"icons/{n}" for n in os.listdir(icons)) if os.path.isdir(icons) else []
     files = {}

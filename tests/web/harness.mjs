@@ -23,7 +23,7 @@ export function shotsDirFor(webDir) {
 
 // ---- A static server for the build -------------------------------------------------
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.json': 'application/json', '.png': 'image/png', '.jpg': 'image/jpeg', '.mp3': 'audio/mpeg',
+  '.json': 'application/json', '.png': 'image/png', '.jpg': 'image/jpeg', '.webp': 'image/webp', '.mp3': 'audio/mpeg',
   '.webmanifest': 'application/manifest+json', '.svg': 'image/svg+xml' };
 
 // Answers with the file at `target` (a path that exists), typed by its extension.

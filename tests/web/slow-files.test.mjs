@@ -27,8 +27,9 @@ const routes = {
 const heldBack = [];
 let holding = true;
 for (const file of bath.files) {
-  routes[`/assets/${file.name}`] = (req, res) => {
-    const send = () => sendFile(res, path.join(webDir, 'assets', file.name));
+  const served = file.file || file.name;  // a picture is served as WebP where the build has it
+  routes[`/assets/${served}`] = (req, res) => {
+    const send = () => sendFile(res, path.join(webDir, 'assets', served));
     if (holding) heldBack.push(send);
     else send();
   };

@@ -89,7 +89,14 @@ Vec2 GameLayer::touchLocation(const std::vector<Touch*>& touches) const {
   return convertToNodeSpace(gl);
 }
 
-bool GameLayer::touched(const Node* node) const { return node->getBoundingBox().containsPoint(touchPoint); }
+bool GameLayer::touched(const Node* node) const {
+  if (node->getMinTouchSize() > 0) return node->getTouchBox().containsPoint(convertToWorldSpace(touchPoint));
+  return node->getBoundingBox().containsPoint(touchPoint);
+}
+
+void GameLayer::makeTappable(std::initializer_list<Node*> nodes) {
+  for (Node* node : nodes) node->setMinTouchSize(kMinTouchPoints);
+}
 
 void GameLayer::storeTouchPoint(const std::vector<Touch*>& touches) {
   Vec2 gl = SceneRunner::getInstance().convertToGL(touches.front()->getLocationInView());
@@ -100,7 +107,10 @@ void GameLayer::storeTouchPoint(const std::vector<Touch*>& touches) {
 void GameLayer::onTouchesBegan(const std::vector<Touch*>& touches, Event*) { storeTouchPoint(touches); }
 
 MenuItemImage* GameLayer::makeButton(const std::string& picture, void (GameLayer::*handler)(Ref*)) {
-  return MenuItemImage::create(picture, picture, [this, handler](Ref* sender) { (this->*handler)(sender); });
+  MenuItemImage* button =
+      MenuItemImage::create(picture, picture, [this, handler](Ref* sender) { (this->*handler)(sender); });
+  button->setMinTouchSize(kMinTouchPoints);
+  return button;
 }
 
 MenuItemImage* GameLayer::makeButton(const std::string& picture, void (GameLayer::*handler)(Ref*), Vec2 design) {

@@ -16,6 +16,7 @@
 // engine; a scene keeps plain pointers to them. Main thread only.
 #pragma once
 
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <vector>
@@ -72,8 +73,11 @@ class GameLayer : public engine::Layer {
   void storeTouchPoint(const std::vector<engine::Touch*>& touches);
   // The first touch converted to this layer's space.
   engine::Vec2 touchLocation(const std::vector<engine::Touch*>& touches) const;
-  // Whether touchPoint lies in the node's bounding box (hidden or not, edges included).
+  // Whether touchPoint lies in the node's bounding box, or its touch box for a tappable
+  // one (hidden or not, edges included).
   bool touched(const engine::Node* node) const;
+  // Tappable pictures answer over at least kMinTouchPoints in each direction.
+  void makeTappable(std::initializer_list<engine::Node*> nodes);
 
   // Moves a node placed at `design` to the view's corner nearest it (its picture's
   // scale already set), and lets script points on it follow.
@@ -184,6 +188,10 @@ T* createGameLayer() {
   layer->autorelease();
   return layer;
 }
+
+// The smallest touch area of a button or tappable picture, window points: what a
+// small child's fingertip covers.
+inline constexpr float kMinTouchPoints = 48.0f;
 
 // Sounds every scene uses: effects at pitch 1, pan 0, gain 1.
 void playClick();                                  // "buttonclick12.mp3", once

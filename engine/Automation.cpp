@@ -189,6 +189,11 @@ nlohmann::json dumpNode(Node* node) {
       {"actions", node->getRunningActionTypes()},
   };
   if (!node->getName().empty()) out["name"] = node->getName();
+  if (node->getMinTouchSize() > 0) {
+    Rect touch = node->getTouchBox();
+    if (!(touch == box))
+      out["touchBox"] = {{"x", touch.origin.x}, {"y", touch.origin.y}, {"w", touch.size.width}, {"h", touch.size.height}};
+  }
   nlohmann::json children = nlohmann::json::array();
   for (Node* child : node->getChildren()) children.push_back(dumpNode(child));
   out["children"] = children;

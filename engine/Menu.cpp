@@ -95,8 +95,11 @@ MenuItemImage* Menu::itemForTouch(Touch* touch) {
   const auto& children = getChildren();
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
     auto* item = dynamic_cast<MenuItemImage*>(*it);
-    if (item && item->isVisible() && item->isEnabled() && item->getBoundingBox().containsPoint(local))
-      return item;
+    if (!item || !item->isVisible() || !item->isEnabled()) continue;
+    // A button smaller than a finger answers over its touch box.
+    bool hit = item->getMinTouchSize() > 0 ? item->getTouchBox().containsPoint(touch->getLocation())
+                                           : item->getBoundingBox().containsPoint(local);
+    if (hit) return item;
   }
   return nullptr;
 }

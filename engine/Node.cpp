@@ -163,6 +163,12 @@ Rect Node::getBoundingBox() const {
   return getNodeToParentTransform().applyToRect(local);
 }
 
+Rect Node::getTouchBox() const {
+  Rect box = parent_ ? parent_->getNodeToWorldTransform().applyToRect(getBoundingBox()) : getBoundingBox();
+  float w = std::max(box.size.width, minTouchSize_), h = std::max(box.size.height, minTouchSize_);
+  return Rect(box.getMidX() - w / 2, box.getMidY() - h / 2, w, h);
+}
+
 bool Node::isVisibleInTree() const {
   for (const Node* n = this; n; n = n->parent_)
     if (!n->visible_) return false;

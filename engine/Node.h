@@ -73,6 +73,12 @@ class Node : public Ref {
   Vec2 convertToWorldSpace(Vec2 nodePoint) const;
   // Axis-aligned box of the content rectangle in the parent's space.
   Rect getBoundingBox() const;
+  // The box a finger must hit, in world points: the world box, grown about its centre
+  // to at least getMinTouchSize() in each direction (0, the default, leaves it as is).
+  // For pictures that must stay smaller than a small finger.
+  void setMinTouchSize(float points) { minTouchSize_ = points; }
+  float getMinTouchSize() const { return minTouchSize_; }
+  Rect getTouchBox() const;
 
   // ── appearance ───────────────────────────────────────────────────────────────
   void setOpacity(uint8_t opacity) { opacity_ = opacity; }
@@ -145,6 +151,7 @@ class Node : public Ref {
   float rotation_ = 0.0f;
   uint8_t opacity_ = 255;
   bool visible_ = true;
+  float minTouchSize_ = 0;
   int localZOrder_ = 0;
   bool running_ = false;
   std::string name_;

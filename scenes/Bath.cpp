@@ -70,6 +70,8 @@ bool Bath::init() {
   addBackNext(Vec2(125, 625), Vec2(855, 625));
   SetTools();
   bathStep = BathStep::rightTap;
+  makeTappable({left.hitBox, right.hitBox, showerIconSprite, showerSprite, brushSprite, sprayBottleSprite, left.plug,
+                right.plug, towelSprite});
   return true;
 }
 

@@ -62,6 +62,7 @@ bool Play::init() {
   addBackNext(Vec2(125, 640), Vec2(855, 640));
   for (int& played : toyPlayed) played = 0;
   AddItems();
+  for (Sprite* toy : toySprites) makeTappable({toy});
   schedule([this](float) { CheckTime(); }, 10.0f, "CheckTime");
   return true;
 }

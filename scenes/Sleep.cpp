@@ -35,6 +35,7 @@ bool Sleep::init() {
   AddItems();
   pointArrowAt(leftHitBox);
   sleepStep = 0;
+  makeTappable({leftHitBox, rightHitBox});
   return true;
 }
 
@@ -68,7 +69,7 @@ void Sleep::onTouchesBegan(const std::vector<Touch*>& touches, Event*) {
   Vec2 world = convertToWorldSpace(q);
   log("BGLOCATION : X=%f ,Y=%f", world.x, world.y);
 
-  if (leftHitBox->getBoundingBox().containsPoint(q) && sleepStep == 0) {
+  if (leftHitBox->getTouchBox().containsPoint(world) && sleepStep == 0) {
     playSound("Laughing.mp3");
     runFrameAnimation(girlSprite,
                       {"Sleeaping_Girls_1_1-ipad.png", "Sleeaping_Girls_1_2-ipad.png", "Sleeaping_Girls_1_3-ipad.png",
@@ -78,7 +79,7 @@ void Sleep::onTouchesBegan(const std::vector<Touch*>& touches, Event*) {
     pointArrowAt(rightHitBox);
     sleepStep = 1;
   }
-  if (rightHitBox->getBoundingBox().containsPoint(q) && sleepStep == 1) {
+  if (rightHitBox->getTouchBox().containsPoint(world) && sleepStep == 1) {
     playSound("Laughing.mp3");
     runFrameAnimation(boySprite,
                       {"Sleeping_Boy_1_1-ipad.png", "Sleeping_Boy_1_2-ipad.png", "Sleeping_Boy_1_3-ipad.png",

@@ -192,7 +192,8 @@ nlohmann::json dumpNode(Node* node) {
   if (node->getMinTouchSize() > 0) {
     Rect touch = node->getTouchBox();
     if (!(touch == box))
-      out["touchBox"] = {{"x", touch.origin.x}, {"y", touch.origin.y}, {"w", touch.size.width}, {"h", touch.size.height}};
+      out["touchBox"] = {
+          {"x", touch.origin.x}, {"y", touch.origin.y}, {"w", touch.size.width}, {"h", touch.size.height}};
   }
   nlohmann::json children = nlohmann::json::array();
   for (Node* child : node->getChildren()) children.push_back(dumpNode(child));

@@ -33,8 +33,8 @@ bool Dressup::init() {
   AddItems();
   LoadAllButton();
   dressStage = 0;
-  makeTappable({girlOldDiaperSprite, boyOldDiaperSprite, iconButton1, iconButton2, iconButton3, iconButton4,
-                iconButton5});
+  makeTappable(
+      {girlOldDiaperSprite, boyOldDiaperSprite, iconButton1, iconButton2, iconButton3, iconButton4, iconButton5});
   return true;
 }
 

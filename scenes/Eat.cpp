@@ -62,8 +62,8 @@ bool Eat::init() {
 
   AddItems();
   feedStep = FeedStep::girlNapkin;
-  makeTappable({girl.napkin, boy.napkin, girl.spoon, boy.spoon, napkinBoxSprite, paperNapkinSprite, girl.bottle,
-                boy.bottle});
+  makeTappable(
+      {girl.napkin, boy.napkin, girl.spoon, boy.spoon, napkinBoxSprite, paperNapkinSprite, girl.bottle, boy.bottle});
   return true;
 }
 

@@ -64,10 +64,12 @@ bool MainMenu::init() {
   // The title waits off the left edge; its entrance runs below.
   titleSprite = addSprite("Tittle_1_1-ipad.png", {-500, 530}, scaleMin, 10);
 
-  // Buttons, all in one menu above everything.
+  // Buttons, all in one menu above everything. Off the views drawn for, the sound button
+  // takes the top corner, clear of the promotion tiles' touch areas.
+  const Vec2 sound = layout.exact ? byScreen({971, 718}, {971, 618}) : Vec2(971, 718);
   const ButtonRow<MainMenu> buttons[] = {
       {&playButton, "BT_Play_1_1-ipad.png", &MainMenu::OnPlay, byScreen({120, 140}, {105, 120}), true},
-      {&soundButton, kSoundOnPicture, &MainMenu::OnSound, byScreen({971, 718}, {971, 618}), true},
+      {&soundButton, kSoundOnPicture, &MainMenu::OnSound, sound, true},
       {&promoButtons[0], "i1.png", &MainMenu::promoOne, {750, 630}},
       {&promoButtons[1], "i2.png", &MainMenu::promoTwo, {900, 630}},
       {&promoButtons[2], "i3.png", &MainMenu::promoThree, {750, 140}},

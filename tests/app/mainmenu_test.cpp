@@ -233,27 +233,12 @@ TEST_F(MainMenuTest, LayoutColumns) {
       {568, 320, "i_BG_Splash_1_1-hd.jpg", 0.5, 0.5, {120, 140}, {971, 718}, {435, 170}, {720, 213}, {920, 218}},
       {1024, 768, "BG_Splash_1_1-ipad.jpg", 1, 1, {105, 120}, {971, 618}, {370, 170}, {690, 213}, {880, 218}},
       {2048, 1536, "BG_Splash_1_1-ipad.jpg", 2, 2, {105, 120}, {971, 618}, {370, 170}, {690, 213}, {880, 218}},
-      // another shape: the room drawn out sideways at one scale, cropped by the window
-      {960,
-       640,
-       "BG_Splash_1_1-wide.jpg",
-       640.0f / 768,
-       640.0f / 768,
-       {105, 120},
-       {971, 618},
-       {370, 170},
-       {690, 213},
-       {880, 218}},
-      {844,
-       390,
-       "BG_Splash_1_1-wide.jpg",
-       390.0f / 768,
-       390.0f / 768,
-       {120, 140},
-       {971, 718},
-       {435, 170},
-       {720, 213},
-       {920, 218}},
+      // other shapes: the room drawn out sideways at one scale, cropped by the window;
+      // the sound button in the top corner, clear of the promotion tiles
+      // clang-format off
+      {960, 640, "BG_Splash_1_1-wide.jpg", 640.0f / 768, 640.0f / 768, {105, 120}, {971, 718}, {370, 170}, {690, 213}, {880, 218}},
+      {844, 390, "BG_Splash_1_1-wide.jpg", 390.0f / 768, 390.0f / 768, {120, 140}, {971, 718}, {435, 170}, {720, 213}, {920, 218}},
+      // clang-format on
   };
   for (const ColumnCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));

@@ -2,7 +2,7 @@
 """Play the walk of the day headless at several window sizes, with a shot after every step,
 and lay each size's shots onto one labelled contact sheet.
 
-    walk_shots.py --game BUILD/twinday --out DIR [--script FILE] [--size WxH ...]
+    walk_shots.py --game BUILD/twinday --out DIR [--script FILE] [--size WxH ... | --shapes] [--tile PX]
 
 A step is a block of the script that starts with a comment, after a blank line or at the
 tap on Next (so the finished scene is shot too); a shot
@@ -26,6 +26,9 @@ from build_assets import tool, AssetError  # noqa: E402
 from contact_sheet import label_font  # noqa: E402
 
 SIZES = ["1024x768", "2048x1536", "1136x640", "568x320"]
+# The landscape shapes families own, 4:3 to 21:9 (--shapes): 16:10 and 16:9 tablets and
+# phones, a 19.5:9 phone in points and in pixels, the wider and the 4:3 iPads.
+SHAPES = ["1280x800", "1334x750", "844x390", "2340x1080", "1194x834", "1366x1024"]
 
 
 def steps_of(script_text):
@@ -78,8 +81,11 @@ def main(argv=None):
     ap.add_argument("--out", required=True)
     ap.add_argument("--script", default=os.path.join(ROOT, "tests", "scripts", "whole-day.script"))
     ap.add_argument("--size", nargs="*", default=SIZES)
+    ap.add_argument("--shapes", action="store_true", help="the other landscape shapes instead (" + " ".join(SHAPES) + ")")
     ap.add_argument("--tile", type=int, default=320)
     a = ap.parse_args(argv)
+    if a.shapes:
+        a.size = SHAPES
     try:
         montage = tool("montage")
     except AssetError as e:

@@ -57,8 +57,9 @@ const CHROMIUM = {
   executablePath: process.env.TWINDAY_CHROMIUM || '/usr/bin/chromium',
   args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
 };
-export function launch() {
-  return chromium.launch(CHROMIUM);
+// `args`: Chromium switches beyond the usual ones (an unlimited frame rate, say).
+export function launch(args = []) {
+  return chromium.launch({ ...CHROMIUM, args: [...CHROMIUM.args, ...args] });
 }
 
 // A browser whose one context keeps a profile in a new folder: its pages are not
@@ -88,8 +89,8 @@ export async function withProfile(run, options = {}) {
   }
 }
 
-export async function withBrowser(run) {
-  const browser = await launch();
+export async function withBrowser(run, args = []) {
+  const browser = await launch(args);
   try {
     return await run(browser);
   } finally {

@@ -9,7 +9,8 @@
 //            Per scene: the busiest frame (the most expensive replay), re-drawn five
 //            more times each way, best of each; and the whole scene's sum. Goal ≤ 1.3.
 //   switch   each scene of the day built and entered with the texture cache warm, and
-//            cold (cache emptied first), next to decoding that scene's pictures alone,
+//            cold (cache emptied first), next to decoding that scene's pictures alone
+//            on as many cores as the switch may use (like for like; one thread too),
 //            one after another and on every core; and the cold switch after
 //            TextureCache::preload() of the scene's pictures. Goals: warm ≤ 16.7 ms,
 //            cold ≤ 1.2 × decode alone.
@@ -124,6 +125,18 @@ double msSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// A frame is timed until it is drawn: OpenGL only queues the drawing, so in a window one
+// pixel is read back, which waits for all of it (glFinish's effect, through SDL). The
+// software renderer has drawn by the time its calls return.
+void waitForDrawing(SDL_Renderer* sdl) {
+  uint32_t pixel = 0;
+  SDL_Rect one{0, 0, 1, 1};
+  SDL_RenderReadPixels(sdl, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+}
+void waitForDrawing(engine::Renderer& view) {
+  if (view.getSDLRenderer() && !view.isHeadless()) waitForDrawing(view.getSDLRenderer());
+}
+
 double median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -141,7 +154,9 @@ void replay(SDL_Renderer* renderer, const std::vector<Batch>& batches) {
                               b.indices.empty() ? nullptr : b.indices.data(), static_cast<int>(b.indices.size()));
   }
   SDL_RenderFlush(renderer);
-  if (windowed) SDL_RenderPresent(renderer);
+  if (!windowed) return;
+  SDL_RenderPresent(renderer);
+  waitForDrawing(renderer);
 }
 
 bool drawsOffScreen(const std::vector<Batch>& batches) {
@@ -248,6 +263,7 @@ double engineDraw(engine::Renderer& renderer) {
   renderer.flush();
   SDL_RenderFlush(renderer.getSDLRenderer());
   if (windowed) renderer.present();
+  waitForDrawing(renderer);
   return msSince(start);
 }
 
@@ -277,6 +293,7 @@ json benchFrames(int width, int height, int every) {
     runner.requestDraw();
     auto start = Clock::now();
     bool ok = runner.step();
+    waitForDrawing(renderer);
     double stepMs = msSince(start);
     recording = false;
     frameBatches.swap(recorded);
@@ -406,8 +423,8 @@ json benchSwitch(int width, int height, bool withPreload) {
   json out = json::array();
   std::printf("\nScene switch, %d x %d (build + entering frame, not drawn; best of 3), %u cores usable\n", width,
               height, cores);
-  std::printf("  %-12s %5s %8s %8s %9s %9s %9s %7s %9s %8s   (all: decode1 / decodeN)\n", "scene", "pics", "MB",
-              "warm", "cold", "decode1", "decodeN", "c/d1", "preload", "p/d1");
+  std::printf("  %-12s %5s %8s %8s %9s %9s %9s %7s %9s %8s   (all: decode1 / decodeN)\n", "scene", "pics", "MB", "warm",
+              "cold", "decode1", "decodeN", "c/dN", "preload", "p/dN");
   for (const SceneEntry& scene : kDay) {
     double cold = 1e30, warm = 1e30, alone = 1e30, parallel = 1e30, preloaded = 1e30;
     std::vector<std::string> names;
@@ -442,21 +459,28 @@ json benchSwitch(int width, int height, bool withPreload) {
     std::vector<std::string> all = scenePictures(scene.name);
     double allAlone = decodeAlone(all, 1), allParallel = std::min(decodeAlone(all, cores), decodeAlone(all, cores));
     bool hasPreload = preloaded < 1e29;
-    std::printf("  %-12s %5zu %8.1f %6.2fms %7.1fms %7.1fms %7.1fms %7.2f", scene.name, names.size(),
-                bytes / 1048576.0, warm, cold, alone, parallel, cold / alone);
-    if (hasPreload)
-      std::printf(" %7.1fms %8.2f", preloaded, preloaded / alone);
+    std::printf("  %-12s %5zu %8.1f %6.2fms %7.1fms %7.1fms %7.1fms %7.2f", scene.name, names.size(), bytes / 1048576.0,
+                warm, cold, alone, parallel, cold / parallel);
+    if (hasPreload) std::printf(" %7.1fms %8.2f", preloaded, preloaded / parallel);
     std::printf("  (warm <= 16.7: %s, cold <= 1.2 x decode: %s); all %zu pictures: %.0f / %.0f ms\n",
-                warm <= 16.7 ? "ok" : "OVER", (hasPreload ? preloaded : cold) / alone <= 1.2 ? "ok" : "OVER",
+                warm <= 16.7 ? "ok" : "OVER", (hasPreload ? preloaded : cold) / parallel <= 1.2 ? "ok" : "OVER",
                 all.size(), allAlone, allParallel);
-    json row = {{"scene", scene.name}, {"pictures", names.size()},   {"decoded_bytes", bytes},
-                {"warm_ms", warm},     {"cold_ms", cold},            {"decode_alone_ms", alone},
-                {"decode_parallel_ms", parallel}, {"cores", cores}, {"cold_over_decode", cold / alone},
-                {"all_pictures", all.size()}, {"all_decode_alone_ms", allAlone},
+    json row = {{"scene", scene.name},
+                {"pictures", names.size()},
+                {"decoded_bytes", bytes},
+                {"warm_ms", warm},
+                {"cold_ms", cold},
+                {"decode_alone_ms", alone},
+                {"decode_parallel_ms", parallel},
+                {"cores", cores},
+                {"cold_over_decode", cold / parallel},
+                {"cold_over_decode_one_thread", cold / alone},
+                {"all_pictures", all.size()},
+                {"all_decode_alone_ms", allAlone},
                 {"all_decode_parallel_ms", allParallel}};
     if (hasPreload) {
       row["cold_with_preload_ms"] = preloaded;
-      row["preload_over_decode"] = preloaded / alone;
+      row["preload_over_decode"] = preloaded / parallel;
     }
     out.push_back(row);
   }
@@ -469,6 +493,14 @@ json benchCapture(int width, int height) {
   Game game(width, height);
   auto& runner = engine::SceneRunner::getInstance();
   std::vector<double> frameMs;
+  std::vector<Clock::time_point> frameStarts;
+  // When the photo's `capture` line is traced: the file is complete then.
+  static Clock::time_point capturedAt;
+  engine::trace::setSink(
+      [](const json& line, void*) {
+        if (line.value("kind", "") == "capture") capturedAt = Clock::now();
+      },
+      nullptr);
   // Paced like the launcher's frame loop: a frame that ends early waits for the next
   // tick, and work left to a worker (the photo's encoding) runs in that wait.
   const auto tick = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60));
@@ -476,7 +508,9 @@ json benchCapture(int width, int height) {
   auto frame = [&]() {
     runner.requestDraw();  // a window draws every frame
     auto start = Clock::now();
+    frameStarts.push_back(start);
     bool ok = runner.step();
+    waitForDrawing(*game.view);
     frameMs.push_back(msSince(start));
     auto now = Clock::now();
     next = (next == Clock::time_point{} || now - next > 4 * tick) ? now + tick : next + tick;
@@ -530,7 +564,12 @@ json benchCapture(int width, int height) {
   // disturbed by the rest of the machine counts. Press, release (the photo is taken
   // and saved), and the frame after; the one after that runs the 0.05 s timer and
   // builds the certificate (a scene switch, not counted).
-  double worst = 0, missed = 1e30, chosenNormal = normal;
+  // "Spanned": the photo's cost summed over every frame from the press until its file is
+  // complete — each whole frame's time over a normal one, and of the frame that finishes
+  // it (where a timer waits for the file) the part up to the completion, not the scene
+  // switch that follows.
+  double worst = 0, missed = 1e30, chosenNormal = normal, spanned = 1e30;
+  int spannedFrames = 0;
   std::vector<double> roundFrames;
   for (int round = 0; round < 3; ++round) {
     if (round > 0) {
@@ -541,6 +580,8 @@ json benchCapture(int width, int height) {
       normal = median(frameMs);
     }
     frameMs.clear();
+    frameStarts.clear();
+    capturedAt = {};
     engine::Vec2 camera;
     if (!automation.findPicture("L_BT_Camera-ipad.png", 1, camera)) {
       std::fprintf(stderr, "game_bench: no camera button on the photo scene\n");
@@ -548,6 +589,21 @@ json benchCapture(int width, int height) {
     }
     automation.tap(camera);
     automation.step(6);
+    double sum = 0;
+    int k = 0;
+    for (; k < static_cast<int>(frameStarts.size()); ++k) {
+      Clock::time_point end = frameStarts[k] + std::chrono::duration_cast<Clock::duration>(
+                                                   std::chrono::duration<double, std::milli>(frameMs[k]));
+      if (capturedAt != Clock::time_point{} && capturedAt <= end) {
+        sum += std::chrono::duration<double, std::milli>(capturedAt - frameStarts[k]).count();
+        break;
+      }
+      sum += std::max(0.0, frameMs[k] - normal);
+    }
+    if (sum < spanned) {
+      spanned = sum;
+      spannedFrames = k + 1;
+    }
     double w = *std::max_element(frameMs.begin(), frameMs.begin() + 3);
     if (w - normal < missed) {
       missed = w - normal;
@@ -603,6 +659,10 @@ json benchCapture(int width, int height) {
   for (double ms : frameMs) std::printf(" %.1f", ms);
   std::printf(" ms\n  capture frame %.1f ms: %.1f ms over a normal frame (%.1f intervals)\n", worst, missed,
               missed / interval);
+  std::printf(
+      "  the photo over the %d frames from the press to its file complete: %.1f ms over normal frames "
+      "(%.1f intervals; goal < 2)\n",
+      spannedFrames, spanned, spanned / interval);
   std::printf("  libspng direct, same pixels, level 1, no filter: %.1f ms (%zu bytes); libspng defaults %.1f ms\n",
               spngMs, spngBytes, spngDefaultMs);
   std::printf("  ratio (capture extra / libspng) %.3f  (goal <= 1.2: %s; missed <= 1 interval: %s)\n",
@@ -613,6 +673,9 @@ json benchCapture(int width, int height) {
           {"normal_frame_ms", normal},
           {"frames_after_press_ms", frameMs},
           {"capture_frame_ms", worst},
+          {"spanned_ms", spanned},
+          {"spanned_frames", spannedFrames},
+          {"spanned_intervals", spanned / interval},
           {"extra_ms", missed},
           {"intervals_missed", missed / interval},
           {"spng_direct_ms", spngMs},
@@ -620,8 +683,12 @@ json benchCapture(int width, int height) {
           {"spng_defaults_ms", spngDefaultMs},
           {"file_bytes", fs::exists(saved) ? fs::file_size(saved) : 0},
           {"ratio", missed / spngMs},
-          {"steps_ms", {{"draw_into_render_texture", renderMs}, {"read_back", readMs}, {"straight_alpha", straightMs},
-                        {"encode", encodeMs}, {"atomic_write", writeMs}}},
+          {"steps_ms",
+           {{"draw_into_render_texture", renderMs},
+            {"read_back", readMs},
+            {"straight_alpha", straightMs},
+            {"encode", encodeMs},
+            {"atomic_write", writeMs}}},
           {"save_ms", saveMs},
           {"save_over_spng", saveMs / spngMs}};
 }

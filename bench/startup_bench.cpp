@@ -13,7 +13,8 @@
 //
 // Run (from the build folder; see docs/performance.md):
 //   bench/startup_bench [--runs 10] [--json FILE]            headless (no DISPLAY)
-//   xvfb-run -a bench/startup_bench [--runs 10]              a window (OpenGL, Mesa)
+//   xvfb-run -a bench/startup_bench [--runs 10]              a window (OpenGL, Mesa),
+//                                                            beside a bare SDL window
 // With TextureCache::preload() it also shows the start with the menu's pictures
 // decoded on every core before the launch sequence builds the menu.
 // Goals on this machine: ≤ 300 ms with the VM, ≤ 100 ms without.
@@ -151,6 +152,27 @@ int child(bool withHost, bool preload) {
   _exit(0);  // the start is what is measured, not the teardown
 }
 
+// A bare SDL program, the baseline of the windowed start: video, a 1024 x 768 window
+// with the renderer the game asks for, one cleared frame presented. No audio, no
+// pictures: what any SDL game pays before its own work.
+int bareChild() {
+  double t0 = std::atof(std::getenv("TWINDAY_BENCH_T0") ? std::getenv("TWINDAY_BENCH_T0") : "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return 1;
+  SDL_Window* window =
+      SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1024, 768, SDL_WINDOW_SHOWN);
+  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+  if (!renderer) return 1;
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  SDL_RenderPresent(renderer);
+  SDL_RenderFlush(renderer);
+  json out;
+  out["total_ms"] = wallMs() - t0;
+  std::printf("%s\n", out.dump().c_str());
+  std::fflush(stdout);
+  _exit(0);
+}
+
 // ── the parent ────────────────────────────────────────────────────────────────
 
 // Runs a program, returns its stdout and the wall time from just before exec to exit.
@@ -201,6 +223,7 @@ int main(int argc, char** argv) {
   std::string jsonPath;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    if (a == "--bare-child") return bareChild();
     if (a == "--child") {
       bool noHost = false, preload = false;
       for (int j = i + 1; j < argc; ++j) {
@@ -234,6 +257,20 @@ int main(int argc, char** argv) {
   // What the launch sequence would gain by preloading the menu's pictures on every core.
   variants.push_back({true, true, "with_host_menu_preloaded", "With the Java VM, menu pictures preloaded"});
   variants.push_back({false, true, "without_host_menu_preloaded", "Without the Java VM, menu pictures preloaded"});
+  // In a window: the same start for a bare SDL program, which the game's windowed start
+  // is held against (goal: at most twice as long).
+  double bare = 0;
+  if (hasDisplay()) {
+    std::vector<double> bareTotals;
+    for (int r = 0; r < runs; ++r) {
+      double ms = 0;
+      json line = json::parse(spawn({self, "--bare-child"}, ms), nullptr, false);
+      if (!line.is_discarded()) bareTotals.push_back(line["total_ms"]);
+    }
+    bare = median(bareTotals);
+    std::printf("\nA bare SDL window (video, window, renderer, one frame presented): %.1f ms after exec\n", bare);
+    results["bare_sdl_window_ms"] = bare;
+  }
   for (const Variant& variant : variants) {
     const bool withHost = variant.withHost;
     std::map<std::string, std::vector<double>> phases;
@@ -268,6 +305,10 @@ int main(int argc, char** argv) {
     double total = median(totals), goal = withHost ? 300 : 100;
     std::printf("\n%s: first drawn menu frame %.1f ms after exec (goal <= %.0f: %s)\n", variant.title, total, goal,
                 total <= goal ? "ok" : "OVER");
+    if (bare > 0) {
+      std::printf("  %.2f x the bare SDL window (goal <= 2)\n", total / bare);
+      results["ratio_to_bare_" + std::string(variant.key)] = total / bare;
+    }
     json row;
     row["with_host"] = withHost;
     row["total_ms"] = total;

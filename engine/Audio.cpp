@@ -50,8 +50,8 @@ bool Audio::init() {
   // Silent mode is decided by this call alone: without a device every load fails too.
   if (Mix_OpenAudio(kFrequency, AUDIO_S16SYS, 2, kChunkFrames) != 0) {
     log("audio: no audio device (%s); sounds are silent", Mix_GetError());
-    if (ownsAudioSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    ownsAudioSubsystem_ = false;
+    // The subsystem stays until shutdown(): quitting it here costs some 100 ms of the
+    // start (SDL closes the back-ends it probed) for nothing.
     return false;
   }
   if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0)

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <utility>
 
@@ -25,6 +26,7 @@ struct Job {
 // The job on the worker (at most one), and the finished ones waiting for their
 // completions. Main thread only; the worker sees nothing but its own job.
 SDL_Thread* worker = nullptr;
+std::atomic<bool> workerDone{false};
 std::unique_ptr<Job> running;
 std::vector<std::unique_ptr<Job>> finished;
 
@@ -47,6 +49,7 @@ void work(Job& job) {
 
 int SDLCALL runWorker(void* data) {
   work(*static_cast<Job*>(data));
+  workerDone = true;
   return 0;
 }
 
@@ -75,6 +78,7 @@ void savePictureLater(PictureSave save) {
   running = std::make_unique<Job>();
   running->save = std::move(save);
   running->failWritesForTesting = FileUtils::getInstance().writeFailureForTesting();
+  workerDone = false;
   worker = SDL_CreateThread(runWorker, "save picture", running.get());
   if (!worker) {
     log("PictureSaver: no thread for saving %s (%s); saving it now", running->save.path.c_str(), SDL_GetError());
@@ -91,6 +95,17 @@ void finishPictureSaves() {
     if (!job->write.logLine.empty()) log("%s", job->write.logLine.c_str());
     if (job->save.done) job->save.done(job->ok);
   }
+}
+
+void collectPictureSaves() {
+  if (worker && !workerDone) return;
+  finishPictureSaves();
+}
+
+bool pictureSavePending(uint64_t& firstTimerAfter) {
+  if (!running) return false;
+  firstTimerAfter = running->save.firstTimerAfter;
+  return true;
 }
 
 }  // namespace engine

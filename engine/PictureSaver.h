@@ -4,9 +4,12 @@
 // that makes the alpha straight (or the picture opaque), encodes it and replaces the
 // file atomically (FileUtils::writeAtomically). finishPictureSaves() (main thread)
 // waits for that work, logs what it found and runs each save's completion, in the
-// order the saves were asked for. The scene runner calls it at the start of every frame
-// and on reset, so a picture is on disk before any later frame's timers run, while
-// the frame that took it does not wait for the encoder.
+// order the saves were asked for. The scene runner calls it on reset, and in a frame
+// after a save before anything that may read the file: headless (the virtual clock) at
+// the start of the next frame, as always; in a window (real time) only before that
+// frame's touches, a scene switch, or a timer scheduled since the save was asked for
+// (collectPictureSaves() takes a finished save at every frame's start), so the encoder
+// runs across the frames that follow instead of holding the next one.
 //
 // Saves run one at a time: a second save waits for the first, so two saves of one file
 // never overlap. The worker logs and traces nothing. When no thread can be started the
@@ -28,10 +31,17 @@ struct PictureSave {
   bool withAlpha = true;        // false: every pixel made opaque
   std::string path;             // the full path of the file to replace
   std::function<void(bool ok)> done;  // on the main thread, from finishPictureSaves()
+  // The first timer (Scheduler::nextTimerSerial()) scheduled when the save was asked
+  // for: it and later ones may read the file.
+  uint64_t firstTimerAfter = 0;
 };
 
 void savePictureLater(PictureSave save);
 void finishPictureSaves();
+// finishPictureSaves() when the worker is done, else nothing: never waits.
+void collectPictureSaves();
+// True while a save is still on the worker, with its PictureSave::firstTimerAfter.
+bool pictureSavePending(uint64_t& firstTimerAfter);
 
 // Divides colour by coverage where a pixel is partly transparent (premultiplied to
 // straight alpha), in place.

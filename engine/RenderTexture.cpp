@@ -9,6 +9,7 @@
 #include "engine/PictureSaver.h"
 #include "engine/Renderer.h"
 #include "engine/SceneRunner.h"
+#include "engine/Scheduler.h"
 #include "engine/Trace.h"
 
 namespace engine {
@@ -71,7 +72,8 @@ bool RenderTexture::saveToFile(const std::string& fileName, bool withAlpha, Save
     return false;
   }
   RefPtr<RenderTexture> self(this);
-  SceneRunner::getInstance().addPostDrawTask([self, fullPath, withAlpha, done]() {
+  const uint64_t firstTimerAfter = Scheduler::getInstance().nextTimerSerial();
+  SceneRunner::getInstance().addPostDrawTask([self, fullPath, withAlpha, done, firstTimerAfter]() {
     auto report = [self, fullPath, done](bool ok) {
       if (!ok) log("RenderTexture: the picture %s was not saved", fullPath.c_str());
       trace::event("capture",
@@ -93,6 +95,7 @@ bool RenderTexture::saveToFile(const std::string& fileName, bool withAlpha, Save
     save.withAlpha = withAlpha;
     save.path = fullPath;
     save.done = report;
+    save.firstTimerAfter = firstTimerAfter;
     savePictureLater(std::move(save));
   });
   return true;

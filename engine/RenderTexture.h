@@ -5,10 +5,12 @@
 // pixels after the current frame is drawn and writes "<writable dir><name>" as PNG with
 // straight (not premultiplied) alpha — or, without alpha, opaque as over black —
 // through a temporary file and a rename. The encoding and the write run on a worker
-// (PictureSaver) while the frame is presented; the file is complete before any later
-// frame's timers run, and the completion callback (and the trace's `capture` event)
-// comes at the start of the next frame, saying whether the save succeeded — or at once
-// when it cannot even be queued. Units: pixels = points. Main thread only.
+// (PictureSaver) while the frame is presented. The file is complete, and the completion
+// callback (and the trace's `capture` event) has said whether the save succeeded, before
+// a later frame's timers that may read it: headless at the start of the next frame; in a
+// window before the first later touch, scene switch or timer scheduled since the save
+// was asked for, or at the first frame's start after the encoder is done. A save that
+// cannot even be queued says so at once. Units: pixels = points. Main thread only.
 #pragma once
 
 #include <functional>

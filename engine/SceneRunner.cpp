@@ -218,6 +218,8 @@ void SceneRunner::tick() {
     clockInterval_ = dt;
   }
   trace::setClock(totalTime_, frames_ + 1);
+  uint64_t firstTimerAfter = 0;
+  if (pictureSavePending(firstTimerAfter) && (next_ || !touchQueue_.empty())) finishPictureSaves();
   switchToPendingScene();
   deliverTouches();
   // Timers and actions move time from T to T + dt: what they do happens at T + dt.
@@ -225,15 +227,24 @@ void SceneRunner::tick() {
   // Whole frames times the interval: no rounding drift over long runs.
   totalTime_ = clockBase_ + (frames_ - clockBaseFrame_) * dt;
   trace::setClock(totalTime_, frames_);
-  Scheduler::getInstance().update(static_cast<float>(dt));
+  Scheduler& scheduler = Scheduler::getInstance();
+  if (pictureSavePending(firstTimerAfter)) scheduler.setBarrier(firstTimerAfter, [] { finishPictureSaves(); });
+  scheduler.update(static_cast<float>(dt));
+  scheduler.clearBarrier();
   ActionManager::getInstance().update(static_cast<float>(dt));
   if (overlay_ && totalTime_ + 1e-9 >= overlayUntil_) hideOverlay();
   fadeOverlay();
 }
 
 bool SceneRunner::step() {
-  // Last frame's pictures are on disk before anything of this frame runs.
-  finishPictureSaves();
+  // A picture saved in an earlier frame is on disk before anything of this frame that
+  // may read it: headless (the same trace every run), before anything at all; in a
+  // window, only before touches, a switch or a timer scheduled since the save was asked
+  // for (tick()), so the encoder runs across the next frames (PictureSaver.h).
+  if (renderer_ && !renderer_->isHeadless())
+    collectPictureSaves();
+  else
+    finishPictureSaves();
   if (ended_) return false;
   if (!animating_) {
     realLast_ = -1;

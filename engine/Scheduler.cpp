@@ -22,8 +22,9 @@ void Scheduler::schedule(Node* target, std::function<void(float)> callback, floa
       return;
     }
   }
-  timers_.push_back(std::make_unique<Timer>(
-      Timer{target, key, std::move(callback), std::max(0.0, static_cast<double>(interval)), 0.0, once, false}));
+  timers_.push_back(
+      std::make_unique<Timer>(Timer{target, key, std::move(callback), std::max(0.0, static_cast<double>(interval)), 0.0,
+                                    once, false, nextSerial_++}));
   ++target->timerCount_;
 }
 
@@ -53,6 +54,11 @@ bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
   });
 }
 
+void Scheduler::setBarrier(uint64_t serial, std::function<void()> wait) {
+  barrierSerial_ = serial;
+  barrier_ = std::move(wait);
+}
+
 void Scheduler::update(float dt) {
   updating_ = true;
   const SceneRunner& runner = SceneRunner::getInstance();
@@ -65,6 +71,12 @@ void Scheduler::update(float dt) {
     // Tolerance: 90 frames of 1/60 s make 1.5 s, not 1.5 s minus a rounding error.
     if (timer->elapsed + 1e-6 < timer->interval) continue;
     RefPtr<Node> keepAlive(timer->target);
+    if (barrier_ && timer->serial >= barrierSerial_) {
+      std::function<void()> wait = std::move(barrier_);
+      barrier_ = nullptr;
+      wait();
+      if (timer->dead) continue;  // the wait's completions may have unscheduled it
+    }
     if (timer->once) {
       timer->dead = true;
       --timer->target->timerCount_;

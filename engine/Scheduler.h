@@ -9,6 +9,7 @@
 // also later in the same update. Timers fire in the order they were scheduled. Units: seconds. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +29,14 @@ class Scheduler {
   void unscheduleAllForTarget(Node* target);
   bool isScheduled(const Node* target, const std::string& key) const;
   void update(float dt);
+
+  // Timers are numbered in the order they are scheduled; this is the number the next
+  // one gets.
+  uint64_t nextTimerSerial() const { return nextSerial_; }
+  // Until clearBarrier(): before the first callback of a timer numbered `serial` or
+  // later, `wait` runs, once (a picture still being saved, which such a timer may read).
+  void setBarrier(uint64_t serial, std::function<void()> wait);
+  void clearBarrier() { barrier_ = nullptr; }
   size_t getTimerCount() const;
 
  private:
@@ -39,9 +48,13 @@ class Scheduler {
     double elapsed;
     bool once;
     bool dead;
+    uint64_t serial;
   };
   std::vector<std::unique_ptr<Timer>> timers_;  // stable while callbacks schedule more
   bool updating_ = false;
+  uint64_t nextSerial_ = 1;
+  uint64_t barrierSerial_ = 0;
+  std::function<void()> barrier_;
 };
 
 }  // namespace engine

@@ -523,6 +523,82 @@ TEST_F(RenderTextureTest, SavedPictureIsCompleteBeforeTheNextFramesTimersAndNoTe
   EXPECT_EQ(output.list(), std::vector<std::string>({"shot.png"})) << "a temporary file was left";
 }
 
+// A scene that calls `entered` as it enters.
+struct EnteringScene : Scene {
+  explicit EnteringScene(std::function<void()> onEntered) : entered(std::move(onEntered)) {}
+  void onEnter() override {
+    Scene::onEnter();
+    entered();
+  }
+  std::function<void()> entered;
+};
+
+// In a window (real time) the frames after a capture do not wait for its encoder; what
+// may read the file still finds it whole: a timer scheduled with the save (the photo
+// scene's 0.05 s step), a touch, a scene switch. Each case waits on its own for it.
+TEST(RenderTextureInAWindow, WhatMayReadThePictureFindsItWhole) {
+  struct Case {
+    const char* name;
+    bool beforeTheSave;  // the set-up comes before the save is asked for, else after it
+    std::function<void(Scene* scene, std::function<void()> check)> setUp;
+  };
+  const Case cases[] = {
+      {"a timer scheduled after the save was asked for", false,
+       [](Scene* scene, std::function<void()> check) { scene->scheduleOnce([check](float) { check(); }, 0.05f, "t"); }},
+      // Asked for in the frame after the capture by a timer older than the save; the
+      // next scene's entry looks for the file.
+      {"a scene switch", true,
+       [](Scene* scene, std::function<void()> check) {
+         auto calls = std::make_shared<int>(0);
+         scene->schedule(
+             [check, calls](float) {
+               if (++*calls != 2) return;
+               auto* next = new EnteringScene(check);
+               next->autorelease();
+               SceneRunner::getInstance().replaceScene(next);
+             },
+             0.0f, "switch");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir output;
+    SceneRunner& runner = SceneRunner::getInstance();
+    runner.reset();
+    Renderer window;
+    ASSERT_TRUE(window.init(RendererDef{.width = 256, .height = 192}));  // SDL's dummy video driver
+    ASSERT_FALSE(window.isHeadless());
+    runner.setRenderer(&window);
+    FileUtils::getInstance().setWritablePath(output.path());
+    Scene* scene = Scene::create();
+    runner.runWithScene(scene);
+    runner.step();
+    RenderTexture* rt = RenderTexture::create(1024, 768);  // a picture that takes a while to encode
+    ASSERT_NE(rt, nullptr);
+    scene->addChild(rt);
+    bool saved = false;
+    int checks = 0;
+    auto check = [&] {
+      ++checks;
+      EXPECT_TRUE(saved) << "the save's completion comes first";
+      EXPECT_EQ(engine_test::readPicture(output / "photo.png").width, 1024) << "the picture is not whole yet";
+    };
+    if (c.beforeTheSave) c.setUp(scene, check);
+    rt->beginWithClear(kRed.r, kRed.g, kRed.b, 255);
+    rt->end();
+    rt->saveToFile("photo.png", true, [&](bool ok, const std::string&) { saved = ok; });
+    if (!c.beforeTheSave) c.setUp(scene, check);
+    for (int i = 0; i < 10; ++i) runner.step();
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(output.list(), std::vector<std::string>({"photo.png"})) << "a temporary file was left";
+    runner.reset();
+    drainAutoreleasePool();
+    TextureCache::getInstance().removeAllTextures();
+    runner.setRenderer(nullptr);
+    FileUtils::getInstance().setWritablePath("");
+  }
+}
+
 TEST_F(RenderTextureTest, TwoSavesOfOneFileInAFrameFinishInOrderAndTheLastWins) {
   // Two presses of the camera within one frame: the saves must not run over each other.
   std::vector<std::string> order;

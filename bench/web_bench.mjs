@@ -18,6 +18,8 @@
 //              30 s: the game's own work in each animation frame (timed inside the
 //              frame by web/main.cpp), the interval between frames, and the CPU time
 //              of the browser's renderer and GPU processes over the same frames.
+//   line       a first visit on a 1.6 Mbit/s, 150 ms line at each ratio of --ratios, served
+//              as `setup.sh web` serves it, and the same profile opened again offline.
 //   starts     the whole day at 1280 × 800 with the CPU throttled ×4, at each ratio of
 //              --ratios: every scene's longest frame over its first second (its work and
 //              the interval between frames).
@@ -29,7 +31,7 @@
 //        [--ratios "1 2"]
 //        [--desktop-frames game_bench-frames.json]...   (Play's busiest frame on the desktop, for the ratio)
 // Pin it with taskset (bench/run_web_bench.sh does): the browser's processes inherit it.
-import { execFileSync, spawnSync } from 'node:child_process';
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -37,7 +39,7 @@ import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { launch, playScript, root, withinSeconds } from '../tests/web/harness.mjs';
+import { launch, playScript, root, withinSeconds, withProfile } from '../tests/web/harness.mjs';
 
 const { chromium } = createRequire(path.join(root, 'tests/web/package.json'))('playwright-core');
 
@@ -546,6 +548,71 @@ async function starts(base) {
   return out;
 }
 
+// ---- line ---------------------------------------------------------------------------------------
+// A first visit on a mobile line (CDP: 1.6 Mbit/s down, 150 ms each way) at each ratio of
+// --ratios, the build served by the server `setup.sh web` runs (web/serve.py where the
+// build has it, else python3's http.server, which sends nothing compressed), in a new
+// profile; then the same profile opened again in a new browser with no network at all,
+// the offline worker answering. Page open to the first menu frame.
+const LINE = { offline: false, latency: 150, downloadThroughput: 200000, uploadThroughput: 100000 };
+function startSetupServer(dir, port) {
+  const own = fs.existsSync(path.join(root, 'web/serve.py')) && fs.existsSync(path.join(dir, 'twinday.wasm.gz'));
+  const cmd = own ? ['python3', [path.join(root, 'web/serve.py'), dir, String(port)]]
+    : ['python3', ['-m', 'http.server', '--bind', '127.0.0.1', '--directory', dir, String(port)]];
+  const child = spawn(cmd[0], cmd[1], { stdio: 'ignore' });
+  return { child, server: own ? 'web/serve.py' : 'python3 -m http.server' };
+}
+async function lineOnce(base, ratio) {
+  return withProfile(async (context) => {
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', LINE);
+    await withinSeconds(120, page.goto(`${base}/`));
+    await withinSeconds(120, page.waitForFunction(() => TwinDayPage.figures.firstMenuFrameMs !== undefined, null, { polling: 100, timeout: 0 }));
+    const first = await page.evaluate(() => TwinDayPage.figures.firstMenuFrameMs);
+    // The offline copy: wait for the worker to have the build, then open again offline.
+    for (const until = Date.now() + 300000; ;) {
+      const kept = await page.evaluate(async () => {
+        const r = await navigator.serviceWorker.getRegistration();
+        return !!(r && r.active && r.active.state === 'activated');
+      });
+      if (kept) break;
+      if (Date.now() > until) throw new Error('the offline worker was not kept within 300 s');
+      await sleep(500);
+    }
+    await page.close();
+    const again = await context.newPage();
+    await context.setOffline(true);
+    await withinSeconds(60, again.goto(`${base}/`));
+    await withinSeconds(60, again.waitForFunction(() => TwinDayPage.figures.firstMenuFrameMs !== undefined, null, { polling: 50, timeout: 0 }));
+    const offline = await again.evaluate(() => TwinDayPage.figures.firstMenuFrameMs);
+    await context.setOffline(false);
+    return { first_visit_ms: first, offline_revisit_ms: offline };
+  }, { viewport: SIZE, deviceScaleFactor: ratio });
+}
+async function line() {
+  const port = 18000 + (process.pid % 1000);
+  const { child, server } = startSetupServer(webDir, port);
+  await sleep(800);
+  const out = { server };
+  try {
+    for (const ratio of RATIOS) {
+      const runs = [];
+      for (let run = 0; run < RUNS; run += 1) {
+        const r = await lineOnce(`http://127.0.0.1:${port}`, ratio);
+        console.log(`  line at ratio ${ratio} (${server}): first menu frame ${r.first_visit_ms} ms, offline again ${r.offline_revisit_ms} ms`);
+        runs.push(r);
+      }
+      out[`ratio_${ratio}`] = { first_visit_ms: spread(runs.map((r) => r.first_visit_ms)),
+        offline_revisit_ms: spread(runs.map((r) => r.offline_revisit_ms)) };
+    }
+  } finally {
+    child.kill();
+  }
+  return out;
+}
+
 // ---- main -------------------------------------------------------------------------------------
 const result = { machine: machine(), size: `${SIZE.width}x${SIZE.height}` };
 const playFile = path.join(os.tmpdir(), `twinday-bench-play-${process.pid}.script`);
@@ -569,6 +636,8 @@ try {
   if (PARTS.includes('day')) result.day = await day(base);
   keep();
   if (PARTS.includes('starts')) result.starts = await starts(base);
+  keep();
+  if (PARTS.includes('line')) result.line = await line();
   result.machine.loadavg_after = fs.readFileSync('/proc/loadavg', 'utf8').trim();
   keep();
 } finally {

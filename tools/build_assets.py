@@ -470,8 +470,8 @@ def build_icons(out, tmp, jobs):
 # compare): 40 dB is an error of about 2.5 levels of 255 on average, below what the eye
 # sees on these pictures side by side.
 LOSSY_PSNR_DB = 40.0
-LOSSY_SHARE = 0.6
-LOSSY_TRY_BYTES = 96 * 1024   # smaller PNGs stay lossless: little to gain
+LOSSY_SHARE = 0.8
+LOSSY_TRY_BYTES = 32 * 1024   # smaller PNGs stay lossless: little to gain
 WEBP_LOSSLESS = ["-lossless", "-exact", "-m", "4", "-q", "75"]
 WEBP_LOSSY = ["-q", "90", "-m", "6", "-sharp_yuv", "-alpha_q", "100", "-exact"]
 

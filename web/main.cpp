@@ -31,6 +31,7 @@
 #include "engine/Automation.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/Scene.h"
 #include "engine/SceneRunner.h"
 #include "engine/Settings.h"
 #include "engine/Texture.h"
@@ -76,7 +77,34 @@ EM_JS(void, takeDecodedPicture, (const char* path, uint8_t* pixels), {
   const picture = TwinDayPage.takeDecoded(UTF8ToString(path));
   if (picture && pixels) HEAPU8.set(picture.pixels, pixels);
 });
+// The name of a picture of the scene to come whose pixels the page holds decoded, for a
+// texture made ahead (0 when there is none now).
+EM_JS(int, nextPictureAhead, (char* name, int size), {
+  const next = typeof TwinDayPage === 'undefined' ? null : TwinDayPage.nextPictureAhead();
+  if (!next || lengthBytesUTF8(next) >= size) return 0;
+  stringToUTF8(next, name, size);
+  return 1;
+});
 // clang-format on
+
+// The scene to come's pictures become textures while the child plays this one, a few
+// milliseconds of each frame, so that opening it uploads little. They are held here
+// until another scene runs (which then holds those it shows), so that the cache's
+// clearing of unused pictures does not take them before.
+std::vector<engine::RefPtr<engine::Texture>> madeAhead;
+const engine::Scene* madeDuring = nullptr;
+void texturesAhead() {
+  constexpr double kBudgetMs = 4.0;
+  const engine::Scene* running = engine::SceneRunner::getInstance().getRunningScene();
+  if (running != madeDuring) {
+    madeAhead.clear();
+    madeDuring = running;
+  }
+  char name[256];
+  const double start = emscripten_get_now();
+  while (emscripten_get_now() - start < kBudgetMs && nextPictureAhead(name, sizeof name))
+    madeAhead.emplace_back(engine::TextureCache::getInstance().addImage(name));
+}
 
 bool findDecoded(const std::string& path, int& width, int& height) {
   return decodedPictureSize(path.c_str(), &width, &height) != 0;
@@ -147,6 +175,7 @@ void frame() {
   }
   SceneManager::showWhenReady();  // a scene that waited for its files, once they are here
   if (!session.stepFrame()) return stop(0);
+  texturesAhead();
   // A page is closed, not ended: nothing would flush at exit, so what a frame set is
   // written at once (the page then copies the folder into the browser's storage).
   if (settingsChanged) {

@@ -339,16 +339,30 @@ const TwinDayPage = (() => {
   }
 
   // The scene has opened: what it did not take goes, and the next one of the day is
-  // decoded while the child plays this one.
+  // decoded while the child plays this one; the game then makes its textures a few a
+  // frame (nextPictureAhead).
+  let ahead = [];  // [name, path] of the next scene's pictures, decoded, for the game
   function sceneOpened(scene) {
     preparing.delete(scene);
     prepared.delete(scene);
+    ahead = [];
     setTimeout(() => {
       const waiting = new Set([...prepared, ...preparing.keys()].flatMap(picturePaths));
       for (const path of picturePaths(scene)) if (!waiting.has(path)) decoded.delete(path);
       const next = sceneGroups[(sceneGroups.findIndex((g) => g.scene === scene) + 1) % sceneGroups.length];
-      if (next && next.scene !== scene) prepareScene(next.scene);
+      if (!next || next.scene === scene) return;
+      prepareScene(next.scene).then(() => {
+        const names = (scenePictures[next.scene] || []).filter((n) => fileEntries.has(n));
+        ahead = names.map((n) => [n, `/assets/${fileOf(fileEntries.get(n))}`]);
+      });
     }, 0);
+  }
+  function nextPictureAhead() {
+    while (ahead.length) {
+      const [name, path] = ahead.shift();
+      if (decoded.has(path)) return name;
+    }
+    return null;
   }
 
   // Asked by the game before it builds a scene: are its files here and its pictures
@@ -786,6 +800,7 @@ const TwinDayPage = (() => {
     ended,
     sceneReady,
     peekDecoded: (path) => decoded.get(path),
+    nextPictureAhead,
     takeDecoded,
     pixelRatio,
     sharpPictures: () => sharpPictures,

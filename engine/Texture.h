@@ -3,8 +3,9 @@
 // Image decodes a picture file (PNG or JPEG, through SDL_image, after its header was
 // checked against the size limits) into RGBA32 pixels; it may be used on any thread.
 // A platform that decodes pictures itself (the browser) hands them over ready through
-// Image::setDecodedPictures: a file it has pixels for is not decoded again. Texture is a picture uploaded to the renderer; it is
-// created and destroyed on the main thread only, after the renderer exists.
+// Image::setDecodedPictures: a file it has pixels for is not decoded again.
+// Texture is a picture uploaded to the renderer; it is created and destroyed on the
+// main thread only, after the renderer exists.
 // TextureCache maps asset names to textures, decoding each file once. A missing or
 // undecodable picture gives a logged, visible placeholder texture (a pink-and-white
 // checkerboard) so that callers always get a usable texture. preload() decodes a whole

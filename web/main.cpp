@@ -243,8 +243,9 @@ int main(int argc, char** argv) {
   def.view.title = "Twin Day";
   def.view.width = options.width;
   def.view.height = options.height;
-  def.view.devicePixels = true;  // the view in CSS pixels, drawn in the screen's
-  engine::Image::setDecodedPictures({findDecoded, takeDecoded});  // the browser decodes
+  // The view in CSS pixels, drawn in the screen's; the pictures decoded by the browser.
+  def.view.devicePixels = true;
+  engine::Image::setDecodedPictures({findDecoded, takeDecoded});
   def.assetFolders = {"/assets/"};
   def.writableDir = "/twinday/";  // the page keeps this folder in the browser's storage
   def.registerScenes = registerScenes;

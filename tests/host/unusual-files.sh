@@ -19,7 +19,8 @@ failed=0 passed=0
 # w/ the writable folder and s, a good script; status 77 skips the case), then the
 # launcher's extra arguments. $after, when set, is the check; $fsize, when set, limits
 # the files the run writes to that many KiB (as a full disk would, without one). An
-# empty text means no line from the game at all.
+# empty text means no line that reports a failure (the sanitizer build adds a notice of
+# its own).
 skipped=0
 check() {
   local name=$1 want=$2 text=$3 setup=$4
@@ -39,7 +40,11 @@ check() {
     >/dev/null 2>"$dir/err")
   local status=$?
   local lines
-  if [ -n "$text" ]; then lines=$(grep -cF -- "$text" "$dir/err"); else lines=$((1 - $(grep -c '^twinday:' "$dir/err"))); fi
+  if [ -n "$text" ]; then
+    lines=$(grep -cF -- "$text" "$dir/err")
+  else
+    lines=$((1 - $(grep -cE 'refusing|cannot write|cannot create|incomplete|not a regular file|unusable' "$dir/err")))
+  fi
   if [ "$status" -eq "$want" ] && [ "$lines" -eq 1 ] &&
     (cd "$dir" && eval "${after:-true}"); then
     passed=$((passed + 1))

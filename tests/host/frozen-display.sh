@@ -26,6 +26,10 @@ for _ in $(seq 300); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done 2>/de
 xdpyinfo >/dev/null 2>&1 || { echo "frozen-display: Xvfb did not start on $DISPLAY"; exit 1; }
 kill -STOP "$xvfb"
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+# In the sanitizer build: memory errors still end the run, but no leak check at exit —
+# the D-Bus library keeps global state for good (as in kiosk-x11.sh); leaks are
+# play-day.sh's.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 SDL_AUDIODRIVER=dummy timeout 60 "$twinday" --no-host --writable-dir "$work/w" --seconds 1 >/dev/null 2>"$work/err"
 status=$?
 want="twinday: the display cannot be opened (DISPLAY=$DISPLAY: no answer within 5 s); playing the walk of the day without a window"

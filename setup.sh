@@ -17,9 +17,11 @@ PACKAGES=(
   xvfb openbox xdotool x11-utils libx11-dev
 )
 
-# The browser build: Debian's Emscripten, and Debian's Chromium for its tests. Node and
-# npm come with our machines; Debian's are taken where they do not.
-WEB_PACKAGES=(emscripten chromium dpkg-dev debian-archive-keyring)
+# The browser build: Debian's Emscripten, and for its tests Debian's Chromium, WebKitGTK
+# (its WebDriver and MiniBrowser) and Firefox ESR, Firefox with a PulseAudio null sink
+# (both under Xvfb, above). Node and npm come with our machines; Debian's are taken
+# where they do not.
+WEB_PACKAGES=(emscripten chromium webkit2gtk-driver firefox-esr pulseaudio dpkg-dev debian-archive-keyring)
 command -v node >/dev/null || WEB_PACKAGES+=(nodejs)
 command -v npm >/dev/null || WEB_PACKAGES+=(npm)
 

@@ -1,6 +1,7 @@
 // What the browser tests share: a static server for the browser build on 127.0.0.1,
 // Debian's Chromium launched as the tests need it (a new browser per run, a run played
-// again when the renderer dies), and the automation script driven through the browser:
+// again when the renderer dies), WebKit and Firefox with the display and sound server
+// each needs, and the automation script driven through the browser:
 // each touch the script asks for is sent as a real touch event (a CDP session's
 // Input.dispatchTouchEvent) and each `shot` is a screenshot of the real page.
 import fs from 'node:fs';
@@ -8,7 +9,10 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { spawn } from 'node:child_process';
+import net from 'node:net';
 import { chromium } from 'playwright-core';
+import puppeteer from 'puppeteer-core';
 
 export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 
@@ -33,9 +37,11 @@ export function sendFile(res, target) {
 }
 
 // Serves webDir; `routes` maps a path to a function (req, res) answering it instead
-// (a script made by the test, say). Resolves to { server, base }.
+// (a script made by the test, say); routes['*'], when given, sees every request first
+// and answers it when it returns true. Resolves to { server, base }.
 export function serve(webDir, routes = {}) {
   const server = http.createServer((req, res) => {
+    if (routes['*'] && routes['*'](req, res)) return;
     const url = new URL(req.url, 'http://localhost');
     if (routes[url.pathname]) return routes[url.pathname](req, res);
     const file = path.join(webDir, path.normalize(decodeURIComponent(url.pathname)).replace(/^(\.\.[/\\])+/, ''));
@@ -125,6 +131,262 @@ export async function inNewBrowser(name, run, attempts = 3, open = withBrowser) 
   }
 }
 
+// ---- WebKit and Gecko ----------------------------------------------------------------
+// Both need an X display (WebKit to run at all, Firefox for WebGL) and Firefox a sound
+// server (else its audio never resumes). Each run starts its own and stops it after:
+// Xvfb on a free display number it picks itself (-displayfd), PulseAudio with a null
+// sink on a socket in a new folder.
+// Waits for ready (a promise) unless the child fails to start or ends first.
+function started(child, what, ready) {
+  const ended = new Promise((resolve, reject) => {
+    child.once('error', (e) => reject(new Error(`${what} cannot start: ${e.message}`)));
+    child.once('exit', (code) => reject(new Error(`${what} ended at start (status ${code})`)));
+  });
+  ended.catch(() => {});
+  return Promise.race([ready, ended]);
+}
+// Whatever the run started goes with it, even when the run itself is ended by a signal.
+const children = new Set();
+process.on('exit', () => children.forEach((child) => child.kill('SIGTERM')));
+for (const signal of ['SIGINT', 'SIGTERM']) process.on(signal, () => process.exit(1));
+function track(child) {
+  children.add(child);
+  child.once('exit', () => children.delete(child));
+  return child;
+}
+function stop(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
+  const gone = new Promise((resolve) => child.once('exit', resolve));
+  child.kill('SIGTERM');
+  return gone;
+}
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// run(display) with an Xvfb of its own (display = ':N').
+export async function withDisplay(run) {
+  const xvfb = track(spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+    { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] }));
+  try {
+    const number = await started(xvfb, 'Xvfb', withinSeconds(20, new Promise((resolve) => {
+      let text = '';
+      xvfb.stdio[3].on('data', (d) => {
+        text += d;
+        if (text.includes('\n')) resolve(text.trim());
+      });
+    })));
+    return await run(`:${number}`);
+  } finally {
+    await stop(xvfb);
+  }
+}
+
+// run(env) with a PulseAudio null sink of its own; env points a browser at it.
+export async function withSoundServer(run) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'twinday-pulse-'));
+  const socket = path.join(dir, 'native');
+  const env = { ...process.env, HOME: dir, XDG_RUNTIME_DIR: dir, PULSE_RUNTIME_PATH: dir };
+  const pulse = track(spawn('pulseaudio', ['--daemonize=no', '-n', '--exit-idle-time=-1', '--use-pid-file=no',
+    '--disable-shm', '--load=module-null-sink', `--load=module-native-protocol-unix socket=${socket} auth-anonymous=1`],
+  { env, stdio: 'ignore' }));
+  try {
+    await started(pulse, 'pulseaudio', (async () => {
+      for (let i = 0; !fs.existsSync(socket); i += 1) {
+        if (i === 200) throw new Error('pulseaudio made no socket within 10 s');
+        await sleep(50);
+      }
+    })());
+    return await run({ PULSE_SERVER: `unix:${socket}` });
+  } finally {
+    await stop(pulse);
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// A native dialog is a fault here: the game shows its messages itself (and WebKit's
+// driver dies on an alert).
+const DIALOG = 'a native dialog was shown';
+
+// Firefox ESR through puppeteer-core over WebDriver BiDi (no browser downloaded):
+// run(browser) with a browser of a profile of its own (not private). newFirefoxPage
+// gives a page whose native dialogs are noted in page.dialogs.
+async function withFirefox(run) {
+  return withDisplay((display) => withSoundServer(async (sound) => {
+    const browser = await puppeteer.launch({
+      browser: 'firefox', executablePath: process.env.TWINDAY_FIREFOX || '/usr/bin/firefox-esr', headless: true,
+      env: { ...process.env, DISPLAY: display, ...sound },
+      extraPrefsFirefox: { 'media.autoplay.default': 0 },
+    });
+    try {
+      return await run(browser);
+    } finally {
+      await browser.close();
+    }
+  }));
+}
+async function newFirefoxPage(browser, viewport) {
+  const page = await browser.newPage();
+  page.dialogs = [];
+  page.on('dialog', (d) => {
+    page.dialogs.push(`${d.type()}: ${d.message()}`);
+    d.dismiss().catch(() => {});
+  });
+  await page.setViewport(viewport);
+  return page;
+}
+// The touch the script wants, as a real touch event of Firefox's touchscreen.
+function firefoxTouch(page) {
+  const phases = [(w) => page.touchscreen.touchStart(w.pageX, w.pageY),
+    (w) => page.touchscreen.touchMove(w.pageX, w.pageY), () => page.touchscreen.touchEnd()];
+  return (w) => phases[w.phase](w);
+}
+
+// WebKit: Debian's WebKitWebDriver driving MiniBrowser --automation, spoken to in plain
+// WebDriver over HTTP from here (no second language or client library for the tests).
+// Its sessions are private (ephemeral storage). run(wk) gets goto(url), url(),
+// evaluate(fn, arg), setWindow(width, height), mouse(x, y, holdMs) and screenshot(file);
+// any command that meets a native dialog fails.
+function miniBrowser() {
+  if (process.env.TWINDAY_MINIBROWSER) return process.env.TWINDAY_MINIBROWSER;
+  const found = fs.readdirSync('/usr/lib').map((d) => `/usr/lib/${d}/webkit2gtk-4.1/MiniBrowser`).find((f) => fs.existsSync(f));
+  if (!found) throw new Error('no MiniBrowser in /usr/lib/*/webkit2gtk-4.1/ (Debian\'s webkit2gtk-driver installs it)');
+  return found;
+}
+function freePort() {
+  return new Promise((resolve) => {
+    const s = net.createServer().listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    });
+  });
+}
+async function withWebKit(run) {
+  return withDisplay(async (display) => {
+    const port = await freePort();
+    const driver = track(spawn(process.env.TWINDAY_WEBKITDRIVER || 'WebKitWebDriver', [`--port=${port}`],
+      { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' }));
+    try {
+      const call = async (method, where, body) => {
+        const r = await fetch(`http://127.0.0.1:${port}${where}`, { method,
+          headers: { 'Content-Type': 'application/json' }, body: body && JSON.stringify(body) });
+        const answer = await r.json();
+        if (answer.value && answer.value.error) {
+          const dialog = answer.value.error === 'unexpected alert open' ? `${DIALOG}: ` : '';
+          throw new Error(`WebKit: ${dialog}${answer.value.error}: ${answer.value.message}`);
+        }
+        return answer.value;
+      };
+      // The driver takes a moment to listen.
+      await started(driver, 'WebKitWebDriver', (async () => {
+        for (let i = 0; !(await call('GET', '/status').catch(() => null)); i += 1) {
+          if (i === 100) throw new Error('WebKitWebDriver did not answer within 10 s');
+          await sleep(100);
+        }
+      })());
+      const session = await call('POST', '/session', { capabilities: { alwaysMatch: {
+        'webkitgtk:browserOptions': { binary: miniBrowser(), args: ['--automation'] },
+        unhandledPromptBehavior: 'ignore' } } });
+      const s = `/session/${session.sessionId}`;
+      try {
+        await call('POST', `${s}/timeouts`, { script: 180000, pageLoad: 120000 });
+        const wk = {
+          goto: (url) => call('POST', `${s}/url`, { url }),
+          url: () => call('GET', `${s}/url`),
+          async evaluate(fn, arg) {
+            const answer = await call('POST', `${s}/execute/async`, { args: [arg === undefined ? null : arg], script:
+              `const done = arguments[arguments.length - 1];
+               Promise.resolve().then(() => (${fn})(arguments[0]))
+                 .then((value) => done({ value }), (e) => done({ thrown: String(e && e.stack || e) }));` });
+            if (!answer) {
+              // No answer: the page went, or a dialog stopped it.
+              const dialog = await call('GET', `${s}/alert/text`).then((text) => `${DIALOG}: ${text}`, () => null);
+              throw new Error(`WebKit: ${dialog || 'the page gave no answer (it was left)'}`);
+            }
+            if (answer.thrown) throw new Error(`in the page: ${answer.thrown}`);
+            return answer.value;
+          },
+          setWindow: (width, height) => call('POST', `${s}/window/rect`, { width, height }),
+          // A press of the mouse at page point (x, y) held for holdMs (WebKitGTK's driver
+          // sends its touch pointer as mouse events too).
+          mouse: (x, y, holdMs) => call('POST', `${s}/actions`, { actions: [{ type: 'pointer', id: 'mouse',
+            parameters: { pointerType: 'mouse' }, actions: [{ type: 'pointerMove', x: Math.round(x), y: Math.round(y) },
+              { type: 'pointerDown', button: 0 }, { type: 'pause', duration: holdMs }, { type: 'pointerUp', button: 0 }] }] }),
+          screenshot: async (file) => fs.writeFileSync(file, Buffer.from(await call('GET', `${s}/screenshot`), 'base64')),
+        };
+        return await run(wk);
+      } finally {
+        await call('DELETE', s).catch(() => {});
+      }
+    } finally {
+      await stop(driver);
+    }
+  });
+}
+
+// One tab of a new browser of `engine` (chromium, webkit or firefox), alike in each:
+// run(tab) with tab.goto(url), tab.reload(), tab.evaluate(fn, arg) (fn may return a
+// promise; the result comes back as JSON), tab.press(x, y, ms) (a finger held there, or
+// in WebKit the mouse), tab.touch (sends a touch the script wants as a real touch
+// event; null in WebKit, whose driver has none: the script plays its own touches
+// there), tab.screenshot({path}) and tab.dialogs() (the native dialogs seen; WebKit
+// fails the command that meets one). The page is `view` in CSS pixels, 640×400 unless
+// asked (small: software WebGL under Xvfb draws every pixel on the CPU).
+export const ENGINES = { chromium: 'Chromium', webkit: 'WebKit', firefox: 'Firefox' };
+const VIEW = { width: 640, height: 400 };
+const OPEN_TAB = {
+  chromium: (run, view) => withBrowser(async (browser) => {
+    const context = await browser.newContext({ viewport: view, hasTouch: true });
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    const dialogs = [];
+    page.on('dialog', (d) => {
+      dialogs.push(`${d.type()}: ${d.message()}`);
+      d.dismiss().catch(() => {});
+    });
+    const finger = (type, x, y) => cdp.send('Input.dispatchTouchEvent', { type,
+      touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }] });
+    return run({
+      goto: (url) => page.goto(url),
+      reload: () => page.reload(),
+      evaluate: (fn, arg) => page.evaluate(fn, arg),
+      press: async (x, y, ms) => {
+        await finger('touchStart', x, y);
+        await sleep(ms);
+        await finger('touchEnd');
+      },
+      touch: (w) => sendTouch(cdp, w),
+      screenshot: (options) => page.screenshot(options),
+      dialogs: () => dialogs,
+    });
+  }),
+  webkit: (run, view) => withWebKit(async (wk) => {
+    // The window, made as much larger than the page as MiniBrowser's frame takes.
+    await wk.setWindow(view.width, view.height);
+    const page = await wk.evaluate(() => ({ width: innerWidth, height: innerHeight }));
+    await wk.setWindow(2 * view.width - page.width, 2 * view.height - page.height);
+    return run({ ...wk, press: wk.mouse, touch: null, screenshot: ({ path: file }) => wk.screenshot(file),
+      reload: async () => wk.goto(await wk.url()), dialogs: () => [] });
+  }),
+  firefox: (run, view) => withFirefox(async (browser) => {
+    const page = await newFirefoxPage(browser, { ...view, hasTouch: true });
+    return run({
+      goto: (url) => page.goto(url, { waitUntil: 'load' }),
+      reload: () => page.reload({ waitUntil: 'load' }),
+      evaluate: (fn, arg) => page.evaluate(fn, arg),
+      press: async (x, y, ms) => {
+        await page.touchscreen.touchStart(x, y);
+        await sleep(ms);
+        await page.touchscreen.touchEnd();
+      },
+      touch: firefoxTouch(page),
+      screenshot: (options) => page.screenshot(options),
+      dialogs: () => page.dialogs,
+    });
+  }),
+};
+export function withTab(engine, run, view = VIEW) {
+  return OPEN_TAB[engine](run, view);
+}
+
 // A test of one run: serves webDir (with `routes`), plays run(browser, base) in a new
 // browser and ends the process, with status 0 after "ok NAME: <the line run resolves
 // to>" (run may print its own lines and resolve to nothing), 1 after "FAILED NAME: …".
@@ -150,7 +412,6 @@ export async function testInNewBrowser(name, webDir, routes, run, open = withBro
 // page: a page left with only an unanswered evaluation pending could stop its frames.
 const POLL_MS = 15;
 const STALL_SECONDS = 150;
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // The next thing the script waits for after the frame `after`.
 export async function nextWanted(page, after) {
@@ -182,9 +443,11 @@ async function sendTouch(cdp, wanted) {
   });
 }
 
-// Plays the page's script to its end: touches through `cdp`, screenshots into `shots`
-// (a folder), each line said with `name`. Resolves to the number of touches sent.
+// Plays the page's script to its end: touches through `cdp` (a CDP session, or a
+// function(wanted) sending the touch another way), screenshots into `shots` (a folder),
+// each line said with `name`. Resolves to the number of touches sent.
 export async function playScript(page, cdp, shots, name) {
+  const touch = typeof cdp === 'function' ? cdp : (w) => sendTouch(cdp, w);
   let after = -1;
   let touches = 0;
   for (;;) {
@@ -196,7 +459,7 @@ export async function playScript(page, cdp, shots, name) {
     if (w.kind === 'ended') throw new Error(`the game ended during the script (status ${w.status})`);
     after = w.frame;
     if (w.kind === 'touch') {
-      await sendTouch(cdp, w);
+      await touch(w);
       touches += 1;
     } else {
       console.log(`  ${name}: ${w.file} at frame ${w.frame}`);

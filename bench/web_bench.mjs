@@ -40,6 +40,7 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { launch, playScript, root, withinSeconds, withProfile } from '../tests/web/harness.mjs';
+import { playScriptSource } from './play_window.mjs';
 
 const { chromium } = createRequire(path.join(root, 'tests/web/package.json'))('playwright-core');
 
@@ -329,20 +330,6 @@ function untilRunning(page) {
 }
 
 // ---- play -------------------------------------------------------------------------------------
-// The day's script up to Play's busiest frame, then the same toy again every 2 s.
-const BUSIEST_TOY = 'tap 350 55';
-const HOLD_TAPS = 8;
-function playScriptSource() {
-  const lines = fs.readFileSync(path.join(root, 'tests/scripts/whole-day.script'), 'utf8').split('\n');
-  const playAt = lines.findIndex((l) => l.startsWith('#> Play'));
-  const toyAt = lines.findIndex((l, i) => i > playAt && l.trim() === BUSIEST_TOY);
-  if (playAt < 0 || toyAt < 0) throw new Error(`whole-day.script has no "${BUSIEST_TOY}" in Play`);
-  const out = lines.slice(0, toyAt + 1).filter((l) => !/^shot /.test(l));
-  for (let i = 1; i < HOLD_TAPS; i += 1) out.push('wait 2', BUSIEST_TOY);
-  out.push('wait 2');
-  return `${out.join('\n')}\n`;
-}
-
 async function playOnce(base) {
   const browser = await launch();
   try {

@@ -13,9 +13,12 @@ build=${1:-build}
 status=0
 
 echo "clang-tidy: engine/ app/ scenes/ host/"
-if ! run-clang-tidy -quiet -j "$(nproc)" -p "$build" -warnings-as-errors='*' \
-      "^$PWD/(engine|app|scenes|host)/" >"$build/clang-tidy.log" 2>&1; then
-  grep -E 'warning:|error:' "$build/clang-tidy.log" | sed 's/\x1b\[[0-9;]*m//g' | sort -u >&2
+# Debian's run-clang-tidy (14) has no -warnings-as-errors and exits 0 on findings: any
+# finding in its output fails the check.
+run-clang-tidy -quiet -j "$(nproc)" -p "$build" "^$PWD/(engine|app|scenes|host)/" >"$build/clang-tidy.log" 2>&1 || status=1
+findings=$(sed 's/\x1b\[[0-9;]*m//g' "$build/clang-tidy.log" | grep -E '^/.*: (warning|error): ' | sort -u || true)
+if [ -n "$findings" ] || [ "$status" -ne 0 ]; then
+  printf '%s\n' "$findings" >&2
   echo "clang-tidy found the above (full output: $build/clang-tidy.log)" >&2
   status=1
 fi

@@ -124,8 +124,8 @@ class ScreenShapes : public GameFixture, public ::testing::WithParamInterface<Sh
   Findings check() {
     Findings out;
     std::vector<Target> targets;
-    engine::Size view = engine::SceneRunner::getInstance().getWinSize();
-    look(engine::SceneRunner::getInstance().getRunningScene(), view, out, targets);
+    const engine::Size winSize = engine::SceneRunner::getInstance().getWinSize();
+    look(engine::SceneRunner::getInstance().getRunningScene(), winSize, out, targets);
     for (size_t i = 0; i < targets.size(); ++i)
       for (size_t j = i + 1; j < targets.size(); ++j) {
         const Target &a = targets[i], &b = targets[j];
@@ -173,7 +173,9 @@ TEST_P(ScreenShapes, EveryStepOfTheDayComposes) {
     EXPECT_EQ(hash, shape.dayTrace) << std::hex << "0x" << hash;
   }
   // The four views the scenes were drawn for keep their per-axis layout as it was.
-  if (!exact) EXPECT_LE(most, kMostDistortion) << where;
+  if (!exact) {
+    EXPECT_LE(most, kMostDistortion) << where;
+  }
   RecordProperty("most_distortion", std::to_string(most) + " " + where);
   std::string listed;
   for (const std::string& overlap : overlaps) listed += overlap + "; ";

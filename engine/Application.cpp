@@ -8,6 +8,7 @@ namespace {
 Application* instance = nullptr;
 GLContextAttrs contextAttrs;
 bool hiddenNow = false;
+bool hiddenBy[2] = {false, false};  // by the window, by the host
 }  // namespace
 
 Application::Application() {
@@ -21,7 +22,9 @@ Application::~Application() {
 
 Application* Application::getInstance() { return instance; }
 
-void Application::setHidden(bool hidden) {
+void Application::setHidden(bool said, HiddenBy by) {
+  hiddenBy[static_cast<int>(by)] = said;
+  const bool hidden = hiddenBy[0] || hiddenBy[1];
   if (hidden == hiddenNow) return;
   hiddenNow = hidden;
   Audio::getInstance().setOutputHeld(hidden);

@@ -34,9 +34,12 @@ class Application {
   virtual void applicationDidEnterBackground() {}
   virtual void applicationWillEnterForeground() {}
 
-  // The game was hidden (minimised, unmapped, a page behind another) or shown again.
+  // The game was hidden (minimised, unmapped, a page behind another) or shown again, as
+  // `by` says: the window's own events, or the host (a page that holds the game while
+  // it is hidden or waits to be turned). The game is hidden while either says so.
   // Repeats of the same state do nothing; without an application only the sound is held.
-  static void setHidden(bool hidden);
+  enum class HiddenBy { window, host };
+  static void setHidden(bool hidden, HiddenBy by = HiddenBy::window);
   static bool isHidden();
 
   // The attributes the view is made with (handed to SDL's GL attributes).

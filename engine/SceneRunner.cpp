@@ -267,7 +267,7 @@ bool SceneRunner::step() {
 
 void SceneRunner::draw() {
   renderer_->resetStatistics();
-  renderer_->clear(0, 0, 0, 255);
+  renderer_->clear(clearColour_[0], clearColour_[1], clearColour_[2], 255);
   if (running_) running_->visit(*renderer_, AffineTransform::identity());
   if (overlay_) overlay_->visit(*renderer_, AffineTransform::identity());
   renderer_->flush();

@@ -21,6 +21,8 @@
 // debugger stop, a hidden game) is not replayed. Main thread only.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -86,6 +88,9 @@ class SceneRunner {
   // Headless: draw the next frame even though nothing asked for it.
   void requestDraw() { drawRequested_ = true; }
   void setDrawEveryFrame(bool on) { drawEveryFrame_ = on; }
+  // The colour each frame starts from, and so of the bars around a view whose shape
+  // differs from the window's (black unless set).
+  void setClearColour(uint8_t r, uint8_t g, uint8_t b) { clearColour_ = {r, g, b}; }
   // Work to run after the next frame's draw (render-texture saves, screenshots).
   void addPostDrawTask(std::function<void()> task) { postDraw_.push_back(std::move(task)); }
 
@@ -123,6 +128,7 @@ class SceneRunner {
   bool ended_ = false;
   bool drawRequested_ = false;
   bool drawEveryFrame_ = true;
+  std::array<uint8_t, 3> clearColour_{0, 0, 0};
   double interval_ = 1.0 / 60.0;
   double totalTime_ = 0.0;
   double clockBase_ = 0.0;      // time and frame where the current interval began

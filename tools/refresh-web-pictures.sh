@@ -9,6 +9,6 @@ cd "$(dirname "$0")/.."
 web=${1:-build-web}
 export TWINDAY_SHOTS_DIR="$PWD/docs/screenshots/web"
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
-for test in whole-day album slow-files pixels; do
+for test in whole-day album slow-files pixels upright; do
   node "tests/web/$test.test.mjs" "$web"
 done

@@ -225,11 +225,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE void twinday_release() {
   if (player) player->release();
 }
 
-// The page is hidden (1: another app in front, the screen locked, the page left) or
-// shown again (0): the game's clock and its sound output stop and go on, as a minimised
+// The page is hidden (1: another app in front, the screen locked, the page left, or an
+// upright phone waiting to be turned) or shown again (0): the game's clock and its sound output stop and go on, as a minimised
 // window's do. The page suspends its audio context as well.
 extern "C" EMSCRIPTEN_KEEPALIVE void twinday_set_hidden(int hidden) {
-  if (running) engine::Application::setHidden(hidden != 0);
+  if (running) engine::Application::setHidden(hidden != 0, engine::Application::HiddenBy::host);
+}
+
+// The colour of the bars around the view (0xRRGGBB): the page gives the scene's own
+// when the page is upright, so that the letterbox looks part of the picture.
+extern "C" EMSCRIPTEN_KEEPALIVE void twinday_set_bar_colour(int rgb) {
+  engine::SceneRunner::getInstance().setClearColour((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff);
 }
 
 int main(int argc, char** argv) {

@@ -1,7 +1,8 @@
 // TwinDayPage — the page around the game: canvas, storage, assets, automation.
 //
 // Start-up: the canvas fills the page (on a portrait screen the game shows its landscape
-// view letterboxed, as in a portrait window), the browser's storage (IndexedDB) is
+// view letterboxed, as in a portrait window; an upright phone is asked to turn first:
+// "Upright screens"), the browser's storage (IndexedDB) is
 // mounted at /twinday/ where the game keeps its settings and photo file, the first
 // scene's pictures and sounds are fetched beside the game's code (twinday.js and
 // twinday.wasm) while a small progress ring counts every byte of them, the files are
@@ -133,12 +134,14 @@ const TwinDayPage = (() => {
   // suspended and the game's clock stopped; shown again, both go on where they were.
   const ACTIVATING = ['touchend', 'pointerup', 'click', 'keydown', 'mousedown'];
   let pageHidden = document.visibilityState === 'hidden';
+  let waitingToTurn = false;
+  let gameHeld = pageHidden;
   let listening = false;
   const gameAudio = () => (window.Module && Module.SDL2 && Module.SDL2.audioContext) || null;
 
   function resumeAudio() {
     const audio = gameAudio();
-    if (!audio || pageHidden || audio.state === 'running') return;
+    if (!audio || gameHeld || audio.state === 'running') return;
     audio.resume().catch((e) => console.error(`twinday: the sound cannot start: ${e}`));
   }
   // Listening only while the audio does not run (or is not there yet).
@@ -166,15 +169,64 @@ const TwinDayPage = (() => {
     if (hidden === pageHidden) return;
     pageHidden = hidden;
     if (hidden) keepPlace();
+    holdGame();
+  }
+  // The game stands still while the page is hidden or waits to be turned (see "Upright
+  // screens"), and goes on only once neither holds.
+  function holdGame() {
+    const held = pageHidden || waitingToTurn;
+    if (held === gameHeld) return;
+    gameHeld = held;
     const audio = gameAudio();
-    if (audio && hidden) audio.suspend();
+    if (audio && held) audio.suspend();
     else if (audio && (!navigator.userActivation || navigator.userActivation.hasBeenActive)) resumeAudio();
-    if (state.status === 'running') Module._twinday_set_hidden(hidden ? 1 : 0);
+    if (state.status === 'running') Module._twinday_set_hidden(held ? 1 : 0);
   }
   document.addEventListener('visibilitychange', () => setHidden(document.visibilityState === 'hidden'));
   window.addEventListener('pagehide', () => setHidden(true));
   window.addEventListener('pageshow', () => setHidden(document.visibilityState === 'hidden'));
   listenForActivation();
+
+  // ---- Upright screens --------------------------------------------------------------
+  // The game's view is landscape. On an upright page where it would fill less than a
+  // third of the page (a phone: 21 % at 390 × 844, 32 % at 320 × 568) a picture of a
+  // device turning covers the page (#turn, web/index.html) and the game stands still
+  // until the page is turned; a touch on the picture reaches nothing. Where it fills more
+  // (a tablet: 48 % at 820 × 1180, 56 % at 768 × 1024) the game plays letterboxed, and
+  // the bars take the colour of the top of the scene's background, in the game's own
+  // clear (twinday_set_bar_colour) and on the page behind it.
+  const TURN_BELOW_SHARE = 1 / 3;
+  const BAR_COLOURS = {  // 0xRRGGBB, the background's top rows
+    MainMenu: 0xfee5f0, Bath: 0xe9f8fd, Dressup: 0xe9f8fd, Eat: 0xfffbe7,
+    Play: 0xf1e9ff, Sleep: 0x8b80d6, Lose: 0xb8a8ef, Certificate: 0xb8a8ef };
+  const PAGE_COLOUR = 0xffe6f1;  // the page's own, until a scene shows
+  const turnPicture = document.getElementById('turn');
+
+  // The share of the page the view fills, letterboxed into it.
+  function shareFilled(page, view) {
+    const scale = Math.min(page.width / view.width, page.height / view.height);
+    return (view.width * scale * view.height * scale) / (page.width * page.height);
+  }
+  function followShape() {
+    const page = { width: window.innerWidth, height: window.innerHeight };
+    const turn = page.height > page.width && shareFilled(page, state.view || viewFor(page)) < TURN_BELOW_SHARE;
+    turnPicture.hidden = !turn;
+    state.waitingToTurn = turn;
+    if (turn === waitingToTurn) return;
+    waitingToTurn = turn;
+    holdGame();
+  }
+  window.addEventListener('resize', followShape);
+  window.addEventListener('orientationchange', followShape);
+  for (const type of ['touchstart', 'touchmove', 'touchend', 'pointerdown', 'mousedown', 'click']) {
+    turnPicture.addEventListener(type, (event) => event.preventDefault(), { passive: false });
+  }
+
+  function colourBars() {
+    const colour = BAR_COLOURS[state.scene] ?? PAGE_COLOUR;
+    document.body.style.background = `#${colour.toString(16).padStart(6, '0')}`;
+    if (state.status === 'running') Module._twinday_set_bar_colour(colour);
+  }
 
   // ---- Assets -----------------------------------------------------------------------
   // ---- Loading, counted ---------------------------------------------------------------
@@ -632,6 +684,7 @@ const TwinDayPage = (() => {
   function sceneShown(name) {
     state.scene = name;
     keepPlace();
+    colourBars();
     if (figures.firstMenuFrameMs === undefined && name === 'MainMenu') {
       requestAnimationFrame(() => { figures.firstMenuFrameMs = Math.round(performance.now()); });
     }
@@ -692,6 +745,7 @@ const TwinDayPage = (() => {
   async function start() {
     state.canvas = fitCanvas();
     state.view = viewFor(state.canvas);
+    followShape();
     choosePictureSet(state.canvas);
     const args = ['--size', `${state.canvas.width}x${state.canvas.height}`];
     if (scriptName) {
@@ -756,10 +810,11 @@ const TwinDayPage = (() => {
         state.status = 'running';
         indexLoaded.then(prefetchRest).then(keepOffline);
       },
-      // The game has started (its audio is open): a page hidden meanwhile stops it now.
+      // The game has started (its audio is open): a page hidden (or to be turned) meanwhile
+  // stops it now.
       postRun: [() => {
         watchAudio();
-        if (!pageHidden) return;
+        if (!gameHeld) return;
         if (gameAudio()) gameAudio().suspend();
         Module._twinday_set_hidden(1);
       }],

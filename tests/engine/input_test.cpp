@@ -380,7 +380,8 @@ TEST_F(FingerTest, FingersLandAtTheViewPointsOfALetterboxedWindow) {
 }
 
 // The window's comings and goings: hidden on "minimised" or "hidden", shown again on
-// any sign of it (a kiosk bringing its window back sends no "restored").
+// any sign of it (a kiosk bringing its window back sends no "restored"), but not while
+// the host holds the game (a page hidden or waiting to be turned).
 TEST(WindowEvents, AnySignOfTheWindowShownShowsTheGameAgain) {
   struct CountingApplication : Application {
     bool applicationDidFinishLaunching() override { return true; }
@@ -393,6 +394,7 @@ TEST(WindowEvents, AnySignOfTheWindowShownShowsTheGameAgain) {
     std::vector<SDL_WindowEventID> events;
     bool hiddenAfter;
     int hides, shows;
+    bool heldByHost = false;
   };
   const Case cases[] = {
       {"minimised, then restored", {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED}, false, 1, 1},
@@ -403,6 +405,8 @@ TEST(WindowEvents, AnySignOfTheWindowShownShowsTheGameAgain) {
       {"minimised twice", {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_MINIMIZED}, true, 1, 0},
       {"shown while shown", {SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_FOCUS_GAINED}, false, 0, 0},
       {"focus lost is no hiding", {SDL_WINDOWEVENT_FOCUS_LOST}, false, 0, 0},
+      {"held by the host, the window shown", {SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_FOCUS_GAINED}, true, 1, 0, true},
+      {"held by the host, minimised and restored", {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED}, true, 1, 0, true},
   };
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
   Renderer view;
@@ -410,6 +414,7 @@ TEST(WindowEvents, AnySignOfTheWindowShownShowsTheGameAgain) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CountingApplication app;
+    if (c.heldByHost) Application::setHidden(true, Application::HiddenBy::host);
     for (SDL_WindowEventID id : c.events) {
       SDL_Event e{};
       e.type = SDL_WINDOWEVENT;
@@ -422,6 +427,7 @@ TEST(WindowEvents, AnySignOfTheWindowShownShowsTheGameAgain) {
     EXPECT_EQ(app.hidden, c.hides);
     EXPECT_EQ(app.shown, c.shows);
     Application::setHidden(false);
+    Application::setHidden(false, Application::HiddenBy::host);
   }
   SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }

@@ -173,17 +173,17 @@ function downloadFigures() {
     allAssetsKB: Math.round(sum(index.groups) / 1024) };
 }
 
-// A phone held upright: the canvas is the whole page and the game shows its landscape
-// view letterboxed into it, as a desktop does in a portrait window.
+// A tablet held upright: the canvas is the whole page and the game shows its landscape
+// view letterboxed into it, as a desktop does in a portrait window (an upright phone
+// asks to be turned first: upright.test.mjs).
 async function portraitMenu(browser, base) {
-  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true });
+  const context = await browser.newContext({ viewport: { width: 820, height: 1180 }, hasTouch: true });
   const page = await context.newPage();
   await page.goto(`${base}/?trace=1`);
   await page.waitForFunction(() => TwinDayPage.figures.firstMenuFrameMs !== undefined, null, { timeout: 60000, polling: 100 });
   await page.waitForTimeout(3000);  // the title slides in
   assert.deepEqual(await page.evaluate(() => [TwinDayPage.state.canvas, TwinDayPage.state.view]),
-    [{ width: 390, height: 844 }, { width: 844, height: 390 }]);
-  await page.screenshot({ path: path.join(shotsDir, '390x844-MainMenu.png') });
+    [{ width: 820, height: 1180 }, { width: 1180, height: 820 }]);
   await context.close();
 }
 
@@ -208,10 +208,10 @@ try {
   }
   try {
     await withBrowser((browser) => portraitMenu(browser, base));
-    console.log('ok 390x844: the menu letterboxed in a portrait page');
+    console.log('ok 820x1180: the menu letterboxed in a portrait page');
   } catch (e) {
     failed = true;
-    console.log(`FAILED 390x844: ${e.stack || e}`);
+    console.log(`FAILED 820x1180: ${e.stack || e}`);
   }
   const d = downloadFigures();
   console.log(`download (gzip): code ${d.codeKB} KB, first scene's assets ${d.firstSceneKB} KB, all assets ${d.allAssetsKB} KB`);

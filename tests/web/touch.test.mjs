@@ -28,10 +28,11 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // ---- Shapes -------------------------------------------------------------------------
 // page: the page as opened; resizeTo: the page after the game opened (its view stays);
-// view: the game's view, which the desktop reference plays at. An upright phone may come
-// to show a "turn your device" picture first: its case then turns the page before the day.
+// view: the game's view, which the desktop reference plays at. An upright phone shows a
+// picture of a device turning (turnFirst), and plays once the page is turned.
 const SHAPES = [
-  { name: '390x844 (phone held upright)', page: [390, 844], view: [844, 390], script: daySource },
+  { name: '390x844 (phone held upright, then turned)', page: [390, 844], turnFirst: true, resizeTo: [844, 390],
+    view: [844, 390], script: daySource },
   { name: '820x1180 (iPad held upright)', page: [820, 1180], view: [1180, 820], script: bathSource },
   { name: '1024x768 resized to 1280x800', page: [1024, 768], resizeTo: [1280, 800], view: [1024, 768], script: bathSource },
   { name: '1024x768 resized to 1024x700', page: [1024, 768], resizeTo: [1024, 700], view: [1024, 768], script: bathSource },
@@ -68,6 +69,9 @@ async function shapeCase(browser, base, shape) {
   const script = shape.script === daySource ? 'day.script' : 'bath.script';
   await withinSeconds(150, page.goto(`${base}/?script=${script}&trace=1&touches=page`));
   await page.waitForFunction(() => TwinDayPage.state.status === 'running', null, { timeout: 150000, polling: 100 });
+  if (shape.turnFirst) {
+    await page.waitForFunction(() => !document.getElementById('turn').hidden, null, { timeout: 10000, polling: 100 });
+  }
   if (shape.resizeTo) {
     await page.setViewportSize({ width: shape.resizeTo[0], height: shape.resizeTo[1] });
     await page.waitForFunction(([w, h]) => {

@@ -194,6 +194,7 @@ Action* runFrameAnimation(Node* node, const std::vector<std::string>& frames, fl
     action = Animate::create(animation);
   } else {
     std::vector<Action*> run;
+    run.reserve(static_cast<size_t>(std::max(plays, 0)));
     for (int i = 0; i < plays; ++i) run.push_back(Animate::create(animation));
     action = Sequence::create(run);
   }

@@ -332,7 +332,7 @@ std::string FileUtils::writeTarget(const std::string& path, int& errorCode, std:
       target = link;
     } else {
       std::string folder = std::filesystem::path(target).parent_path().string();
-      target = (folder.empty() ? "" : folder + "/") + link;
+      target = folder.empty() ? link : (std::filesystem::path(folder) / link).string();
     }
   }
   return fail(ELOOP, std::strerror(ELOOP));

@@ -88,22 +88,29 @@ void EventDispatcher::cancelAllTouches() {
 }
 
 void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<Touch*>& touches) {
+  std::vector<Touch*> unclaimed = offerToMenus(phase, touches);
+  if (!unclaimed.empty() && !listeners_.empty()) offerToListeners(phase, unclaimed);
+}
+
+Menu* EventDispatcher::menuTaking(Touch* touch) {
+  const SceneRunner& runner = SceneRunner::getInstance();
+  std::vector<Menu*> menus = menus_;
+  sortTopmostFirst(menus, [](Menu* m) { return static_cast<Node*>(m); });
+  for (Menu* menu : menus) {
+    if (std::find(menus_.begin(), menus_.end(), menu) == menus_.end()) continue;  // removed meanwhile
+    if (runner.isLeaving(menu)) continue;
+    RefPtr<Menu> keep(menu);
+    if (menu->onTouchBegan(touch)) return menu;
+  }
+  return nullptr;
+}
+
+std::vector<Touch*> EventDispatcher::offerToMenus(TouchPhase phase, const std::vector<Touch*>& touches) {
   const SceneRunner& runner = SceneRunner::getInstance();
   std::vector<Touch*> unclaimed;
   for (Touch* touch : touches) {
     if (phase == TouchPhase::Began) {
-      std::vector<Menu*> menus = menus_;
-      sortTopmostFirst(menus, [](Menu* m) { return static_cast<Node*>(m); });
-      Menu* taker = nullptr;
-      for (Menu* menu : menus) {
-        if (std::find(menus_.begin(), menus_.end(), menu) == menus_.end()) continue;
-        if (runner.isLeaving(menu)) continue;
-        RefPtr<Menu> keep(menu);
-        if (menu->onTouchBegan(touch)) {
-          taker = menu;
-          break;
-        }
-      }
+      Menu* taker = menuTaking(touch);
       if (taker)
         claims_.push_back({touch->getId(), taker});
       else
@@ -123,8 +130,11 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<Touch*
     if (phase == TouchPhase::Ended) menu->onTouchEnded(touch);
     if (phase == TouchPhase::Cancelled) menu->onTouchCancelled(touch);
   }
-  if (unclaimed.empty() || listeners_.empty()) return;
+  return unclaimed;
+}
 
+void EventDispatcher::offerToListeners(TouchPhase phase, const std::vector<Touch*>& unclaimed) {
+  const SceneRunner& runner = SceneRunner::getInstance();
   // Handlers may add or remove listeners: work on a copy and skip removed ones.
   std::vector<RefPtr<EventListenerTouchAllAtOnce>> listeners = listeners_;
   sortTopmostFirst(listeners, [](const RefPtr<EventListenerTouchAllAtOnce>& l) { return l->getNode(); });

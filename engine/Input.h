@@ -84,6 +84,13 @@ class EventDispatcher {
   void cancelAllTouches();
 
  private:
+  // The topmost menu that takes a beginning touch, or null.
+  Menu* menuTaking(Touch* touch);
+  // Menus first: returns the touches no menu took or holds.
+  std::vector<Touch*> offerToMenus(TouchPhase phase, const std::vector<Touch*>& touches);
+  // Then the touch listeners, topmost first, each hearing only its own finger.
+  void offerToListeners(TouchPhase phase, const std::vector<Touch*>& unclaimed);
+
   std::vector<RefPtr<EventListenerTouchAllAtOnce>> listeners_;
   std::vector<Menu*> menus_;
   struct Claim {

@@ -62,7 +62,7 @@ void RenderTexture::end() {
   drawing_ = false;
 }
 
-bool RenderTexture::saveToFile(const std::string& fileName, bool withAlpha, SaveCallback done) {
+bool RenderTexture::saveToFile(const std::string& fileName, bool withAlpha, const SaveCallback& done) {
   FileUtils& files = FileUtils::getInstance();
   std::string fullPath = files.getWritablePath() + fileName;
   if (fileName.empty() || fileName.find('/') != std::string::npos) {

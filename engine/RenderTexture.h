@@ -34,7 +34,7 @@ class RenderTexture : public Node {
   using SaveCallback = std::function<void(bool ok, const std::string& fullPath)>;
   // Queues the save; returns false (and reports through `done`) when it cannot be
   // queued at all.
-  bool saveToFile(const std::string& fileName, bool withAlpha = true, SaveCallback done = {});
+  bool saveToFile(const std::string& fileName, bool withAlpha = true, const SaveCallback& done = {});
 
   Texture* getTexture() const { return texture_.get(); }
   int getPixelsWide() const { return width_; }

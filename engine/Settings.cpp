@@ -115,53 +115,7 @@ bool Settings::load() {
 
   auto document = std::make_unique<pugi::xml_document>();
   int version = 0;
-  size_t badEntries = 0;
-  if (problem.empty()) {
-    // pugixml keeps the part of a broken document it parsed, so a truncated file
-    // still gives back the entries before the cut.
-    pugi::xml_parse_result parsed = document->load_buffer(content.data(), content.size());
-    if (!parsed)
-      problem = std::string("not valid XML (") + parsed.description() + " at byte " +
-                std::to_string(parsed.offset) + ")";
-    pugi::xml_node root = document->document_element();
-    if (!root) {
-      if (problem.empty()) problem = "no root element";
-    } else if (std::string_view(root.name()) != kRoot) {
-      if (problem.empty()) problem = std::string("root element is <") + root.name() + ">";
-    } else {
-      pugi::xml_attribute versionAttribute = root.attribute("version");
-      if (!versionAttribute) {
-        if (problem.empty()) problem = "no format version";
-      } else if (!parseInt32(versionAttribute.value(), version) || version < 1) {
-        if (problem.empty())
-          problem = std::string("bad format version \"") + versionAttribute.value() + "\"";
-        version = 0;
-      }
-      const bool newer = version > kFormatVersion;
-      for (pugi::xml_node entry : root.children()) {
-        if (entry.type() != pugi::node_element) continue;
-        std::string_view kind = entry.name();
-        const char* key = entry.attribute("key").value();
-        const char* text = entry.attribute("value").value();
-        Value value;
-        bool readable = *key != '\0';
-        if (kind == kIntElement) {
-          readable = readable && parseInt32(text, value.integer);
-        } else if (kind == kBoolElement) {
-          bool flag = false;
-          readable = readable && parseBool(text, flag);
-          value.isBool = true;
-          value.integer = flag;
-        } else {
-          readable = false;
-        }
-        if (readable) values_[key] = value;
-        else if (!newer) ++badEntries;  // a newer version may have kinds we do not know
-      }
-    }
-  }
-  if (problem.empty() && badEntries > 0)
-    problem = std::to_string(badEntries) + " unreadable entr" + (badEntries == 1 ? "y" : "ies");
+  if (problem.empty()) readDocument(*document, content, version, problem);
 
   if (!problem.empty()) {
     std::string aside = moveAside(path);
@@ -182,6 +136,57 @@ bool Settings::load() {
     newerDocument_ = std::move(document);
   }
   return true;
+}
+
+// Parses the file's text into values_: `version` gets its format version (0 when it
+// has none), `problem` why it cannot be used as it is (left empty when it can).
+void Settings::readDocument(pugi::xml_document& document, const std::string& content, int& version,
+                            std::string& problem) {
+  size_t badEntries = 0;
+  // pugixml keeps the part of a broken document it parsed, so a truncated file
+  // still gives back the entries before the cut.
+  pugi::xml_parse_result parsed = document.load_buffer(content.data(), content.size());
+  if (!parsed)
+    problem = std::string("not valid XML (") + parsed.description() + " at byte " +
+              std::to_string(parsed.offset) + ")";
+  pugi::xml_node root = document.document_element();
+  if (!root) {
+    if (problem.empty()) problem = "no root element";
+  } else if (std::string_view(root.name()) != kRoot) {
+    if (problem.empty()) problem = std::string("root element is <") + root.name() + ">";
+  } else {
+    pugi::xml_attribute versionAttribute = root.attribute("version");
+    if (!versionAttribute) {
+      if (problem.empty()) problem = "no format version";
+    } else if (!parseInt32(versionAttribute.value(), version) || version < 1) {
+      if (problem.empty())
+        problem = std::string("bad format version \"") + versionAttribute.value() + "\"";
+      version = 0;
+    }
+    const bool newer = version > kFormatVersion;
+    for (pugi::xml_node entry : root.children()) {
+      if (entry.type() != pugi::node_element) continue;
+      std::string_view kind = entry.name();
+      const char* key = entry.attribute("key").value();
+      const char* text = entry.attribute("value").value();
+      Value value;
+      bool readable = *key != '\0';
+      if (kind == kIntElement) {
+        readable = readable && parseInt32(text, value.integer);
+      } else if (kind == kBoolElement) {
+        bool flag = false;
+        readable = readable && parseBool(text, flag);
+        value.isBool = true;
+        value.integer = flag;
+      } else {
+        readable = false;
+      }
+      if (readable) values_[key] = value;
+      else if (!newer) ++badEntries;  // a newer version may have kinds we do not know
+    }
+  }
+  if (problem.empty() && badEntries > 0)
+    problem = std::to_string(badEntries) + " unreadable entr" + (badEntries == 1 ? "y" : "ies");
 }
 
 std::string Settings::moveAside(const std::string& path) {

@@ -23,18 +23,16 @@ bool open(const std::string& path) {
   // O_NONBLOCK: a FIFO without a reader must not hold the game; O_TRUNC does nothing to
   // one, nor to a device, and either is refused below before a line is written.
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
-  struct stat st;
-  const char* why = nullptr;
-  if (fd < 0)
-    why = std::strerror(errno);
-  else if (fstat(fd, &st) != 0)
-    why = std::strerror(errno);
-  else if (!S_ISREG(st.st_mode))
-    why = "not a regular file";
-  else if (int flags = fcntl(fd, F_GETFL); flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-    why = std::strerror(errno);
-  else if (!(file = fdopen(fd, "w")))
-    why = std::strerror(errno);
+  // Null when the file is open for lines, else why not.
+  const char* why = [&]() -> const char* {
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) return std::strerror(errno);
+    if (!S_ISREG(st.st_mode)) return "not a regular file";
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || !(file = fdopen(fd, "w")))
+      return std::strerror(errno);
+    return nullptr;
+  }();
   if (why) {
     std::fprintf(stderr, "twinday: cannot create trace file %s: %s\n", path.c_str(), why);
     if (fd >= 0) ::close(fd);

@@ -207,7 +207,10 @@ void* openJvmLibrary(const std::string& preferred, std::string& tried) {
       const char* error = dlerror();
       why = error ? error : "cannot be opened";
     }
-    tried += "\n  " + candidate + ": " + why;
+    tried += "\n  ";
+    tried += candidate;
+    tried += ": ";
+    tried += why;
   }
   return nullptr;
 }

@@ -357,7 +357,7 @@ bool parseFolder(const std::string& value, std::string& out) {
   return true;
 }
 
-constexpr size_t kMaxConfigBytes = 64 * 1024;  // a parent's file is a few lines
+constexpr size_t kMaxConfigBytes = size_t{64} * 1024;  // a parent's file is a few lines
 
 // Reads a small config file. Missing: false with `missing` set. Other failures: false
 // with the reason.
@@ -578,7 +578,7 @@ std::string picturesDirFromUserDirs(const std::string& text, const std::string& 
     if (value == "$HOME" || value == "$HOME/") continue;  // switched off
     if (value.rfind("$HOME/", 0) == 0) {
       if (home.empty()) continue;
-      value = home + value.substr(5);
+      value.replace(0, 5, home);  // "$HOME/x" → home + "/x"
     }
     if (value.empty() || value[0] != '/') continue;
     found = fs::path(value).lexically_normal().string();  // the last entry counts

@@ -90,8 +90,7 @@ std::vector<std::string> scriptWords(std::string raw) {
 }
 
 // One command from a line's words; false with `error` set when the line is bad.
-bool parseCommand(int lineNumber, const std::vector<std::string>& parts, ScriptCommand& command,
-                  std::string& error) {
+bool parseCommand(int lineNumber, const std::vector<std::string>& parts, ScriptCommand& command, std::string& error) {
   const VerbRule* rule = nullptr;
   for (const VerbRule& r : kVerbs)
     if (parts[0] == r.verb) rule = &r;

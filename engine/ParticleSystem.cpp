@@ -746,9 +746,7 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& transform) 
     parentToTarget = transform * own.inverse();
   }
   const float opacity = static_cast<float>(getOpacity()) / 255.0f;
-  auto byte = [](float value) {
-    return static_cast<Uint8>(std::floor(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f));
-  };
+  auto byte = [](float value) { return static_cast<Uint8>(std::floor(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f)); };
   auto usable = [](Vec2 v) {
     return std::fabs(v.x) <= kMaxVertexCoordinate && std::fabs(v.y) <= kMaxVertexCoordinate;
   };

@@ -147,8 +147,7 @@ void Settings::readDocument(pugi::xml_document& document, const std::string& con
   // still gives back the entries before the cut.
   pugi::xml_parse_result parsed = document.load_buffer(content.data(), content.size());
   if (!parsed)
-    problem = std::string("not valid XML (") + parsed.description() + " at byte " +
-              std::to_string(parsed.offset) + ")";
+    problem = std::string("not valid XML (") + parsed.description() + " at byte " + std::to_string(parsed.offset) + ")";
   pugi::xml_node root = document.document_element();
   if (!root) {
     if (problem.empty()) problem = "no root element";
@@ -159,8 +158,7 @@ void Settings::readDocument(pugi::xml_document& document, const std::string& con
     if (!versionAttribute) {
       if (problem.empty()) problem = "no format version";
     } else if (!parseInt32(versionAttribute.value(), version) || version < 1) {
-      if (problem.empty())
-        problem = std::string("bad format version \"") + versionAttribute.value() + "\"";
+      if (problem.empty()) problem = std::string("bad format version \"") + versionAttribute.value() + "\"";
       version = 0;
     }
     const bool newer = version > kFormatVersion;
@@ -181,8 +179,10 @@ void Settings::readDocument(pugi::xml_document& document, const std::string& con
       } else {
         readable = false;
       }
-      if (readable) values_[key] = value;
-      else if (!newer) ++badEntries;  // a newer version may have kinds we do not know
+      if (readable)
+        values_[key] = value;
+      else if (!newer)
+        ++badEntries;  // a newer version may have kinds we do not know
     }
   }
   if (problem.empty() && badEntries > 0)

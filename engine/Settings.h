@@ -81,8 +81,7 @@ class Settings {
   ~Settings();
   void ensureLoaded();
   bool set(const std::string& key, const Value& value);
-  void readDocument(pugi::xml_document& document, const std::string& content, int& version,
-                    std::string& problem);
+  void readDocument(pugi::xml_document& document, const std::string& content, int& version, std::string& problem);
   std::string moveAside(const std::string& path);
   std::string serialize();
 

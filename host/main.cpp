@@ -33,7 +33,6 @@
 
 #include "app/GameSession.h"
 #include "app/PhotoHandOff.h"
-#include "scenes/Scenes.h"
 #include "engine/Automation.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -44,6 +43,7 @@
 #include "host/JavaHost.h"
 #include "host/KioskWindow.h"
 #include "host/Options.h"
+#include "scenes/Scenes.h"
 
 namespace {
 

@@ -226,8 +226,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void twinday_release() {
 }
 
 // The page is hidden (1: another app in front, the screen locked, the page left, or an
-// upright phone waiting to be turned) or shown again (0): the game's clock and its sound output stop and go on, as a minimised
-// window's do. The page suspends its audio context as well.
+// upright phone waiting to be turned) or shown again (0): the game's clock and its sound output stop and go on, as a
+// minimised window's do. The page suspends its audio context as well.
 extern "C" EMSCRIPTEN_KEEPALIVE void twinday_set_hidden(int hidden) {
   if (running) engine::Application::setHidden(hidden != 0, engine::Application::HiddenBy::host);
 }

@@ -126,25 +126,40 @@ TEST_F(MainMenuTest, FirstRunAndTheStoredPreference) {
   const StoreCase cases[] = {
       {"fresh install", "", {"IsFirstAttttttt=1", "SoundOn=true"}, {"play"}, kOn, 0},
       {"second run, sound never stored",
-       R"(<settings version="1"><int key="IsFirstAttttttt" value="1"/></settings>)", {}, {"play", "pause"},
-       kOff, 0},
+       R"(<settings version="1"><int key="IsFirstAttttttt" value="1"/></settings>)",
+       {},
+       {"play", "pause"},
+       kOff,
+       0},
       {"second run, sound on",
        R"(<settings version="1"><int key="IsFirstAttttttt" value="1"/><bool key="SoundOn" value="true"/></settings>)",
-       {}, {"play"}, kOn, 0},
+       {},
+       {"play"},
+       kOn,
+       0},
       {"second run, sound off",
        R"(<settings version="1"><int key="IsFirstAttttttt" value="1"/><bool key="SoundOn" value="false"/></settings>)",
-       {}, {"play", "pause"}, kOff, 0},
+       {},
+       {"play", "pause"},
+       kOff,
+       0},
       // A garbage file reads as a fresh install: one log line, then the first run.
       {"garbage file", "\x01\x02 not xml at all", {"IsFirstAttttttt=1", "SoundOn=true"}, {"play"}, kOn, 1},
       // One bad entry costs only that entry: the first-run flag survives.
       {"bad sound entry",
        R"(<settings version="1"><int key="IsFirstAttttttt" value="1"/><bool key="SoundOn" value="loud"/></settings>)",
-       {}, {"play", "pause"}, kOff, 1},
+       {},
+       {"play", "pause"},
+       kOff,
+       1},
       // A first-run mark that cannot be read makes a first run, but the parent's sound
       // choice beside it stays.
       {"bad first-run mark, sound off",
        R"(<settings version="1"><int key="IsFirstAttttttt" value="once"/><bool key="SoundOn" value="false"/></settings>)",
-       {"IsFirstAttttttt=1"}, {"play", "pause"}, kOff, 1},
+       {"IsFirstAttttttt=1"},
+       {"play", "pause"},
+       kOff,
+       1},
   };
   for (const StoreCase& c : cases) {
     SCOPED_TRACE(c.name);

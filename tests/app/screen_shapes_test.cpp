@@ -11,11 +11,11 @@
 #include <fstream>
 #include <set>
 
+#include "GameFixture.h"
 #include "app/GameLayer.h"
 #include "app/SceneManager.h"
 #include "app/ScreenLayout.h"
 #include "engine/Menu.h"
-#include "GameFixture.h"
 
 namespace {
 
@@ -35,8 +35,11 @@ const Shape kShapes[] = {
     {"ipad-retina", 2048, 1536, 0xc258831f62d26e2b},
     {"iphone5", 1136, 640, 0x11c582fc555f4cc7},
     {"iphone5-points", 568, 320, 0x9391d025d8bf07f1},
-    {"tablet-16x10", 1280, 800}, {"phone-16x9", 1334, 750},
-    {"phone-19x9", 844, 390},     {"phone-hd-19x9", 2340, 1080}, {"tablet-10x7", 1194, 834},
+    {"tablet-16x10", 1280, 800},
+    {"phone-16x9", 1334, 750},
+    {"phone-19x9", 844, 390},
+    {"phone-hd-19x9", 2340, 1080},
+    {"tablet-10x7", 1194, 834},
     {"tablet-4x3", 1366, 1024},
 };
 
@@ -205,11 +208,10 @@ TEST_P(ScreenShapes, TheCertificatesCardGrowsToTheScaleItKeeps) {
   EXPECT_EQ(box, Rect(0, 0, shape.width, shape.height));
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, ScreenShapes, ::testing::ValuesIn(kShapes),
-                         [](const auto& test) {
-                           std::string name = test.param.name;
-                           std::replace(name.begin(), name.end(), '-', '_');
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Shapes, ScreenShapes, ::testing::ValuesIn(kShapes), [](const auto& test) {
+  std::string name = test.param.name;
+  std::replace(name.begin(), name.end(), '-', '_');
+  return name;
+});
 
 }  // namespace

@@ -406,7 +406,12 @@ TEST(WindowEvents, AnySignOfTheWindowShownShowsTheGameAgain) {
       {"shown while shown", {SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_FOCUS_GAINED}, false, 0, 0},
       {"focus lost is no hiding", {SDL_WINDOWEVENT_FOCUS_LOST}, false, 0, 0},
       {"held by the host, the window shown", {SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_FOCUS_GAINED}, true, 1, 0, true},
-      {"held by the host, minimised and restored", {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED}, true, 1, 0, true},
+      {"held by the host, minimised and restored",
+       {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
+       true,
+       1,
+       0,
+       true},
   };
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
   Renderer view;

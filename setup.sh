@@ -57,7 +57,8 @@ build_web() {
   prefix=$(bash web/build-libs.sh | tail -n 1)
   # emcc's optimiser needs Debian's acorn, which the machine's own node does not see.
   export NODE_PATH=/usr/share/nodejs
-  emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DTWINDAY_WEB_PREFIX="$prefix" >/dev/null
+  # shellcheck disable=SC2086  # a list of options, split on purpose
+  emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DTWINDAY_WEB_PREFIX="$prefix" ${TWINDAY_CMAKE_ARGS:-} >/dev/null
   cmake --build build-web -j "$(nproc)"
 }
 

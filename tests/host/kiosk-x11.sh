@@ -35,13 +35,9 @@ quits() {
   for _ in $(seq 20); do
     xdotool windowfocus --sync "$id" 2>/dev/null
     xdotool key --delay 100 ctrl+alt+q
-    for _ in $(seq 5); do
-      if ! kill -0 "$pid" 2>/dev/null; then
-        wait "$pid"
-        return $?
-      fi
-      sleep 0.1
-    done
+    ends_within "$pid" 5
+    local status=$?
+    [ "$status" -ne 124 ] && return "$status"
   done
   return 1
 }

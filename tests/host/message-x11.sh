@@ -36,14 +36,7 @@ message_up() {  # name
 
 # Waits up to 5 s for the game to end; its exit status must be 0.
 ends_well() {  # pid
-  for _ in $(seq 50); do
-    if ! kill -0 "$1" 2>/dev/null; then
-      wait "$1"
-      return $?
-    fi
-    sleep 0.1
-  done
-  return 1
+  ends_within "$1" 50
 }
 
 # The card: light near the top of the window's middle, where the certificate has its

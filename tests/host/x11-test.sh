@@ -1,5 +1,6 @@
 # What the tests under a real X server share (sourced): a scratch folder `work`, the
-# processes to end at exit (`pids`), the pass/fail counts with fail(), and start_xvfb
+# processes to end at exit (`pids`), the pass/fail counts with fail(), ends_within
+# PID TENTHS (the game's exit status once it has ended, 124 while it runs on), and start_xvfb
 # NAME FIRST, which starts Xvfb (1280 × 800) on the first free display from FIRST,
 # exports DISPLAY and leaves SDL to the X driver with dummy audio. In the sanitizer
 # build: memory errors still end the run, but no leak check at exit — the X and D-Bus
@@ -17,6 +18,17 @@ fail() {
   failed=$((failed + 1))
   echo "FAIL $1"
   [ -f "$work/out" ] && tail -n 5 "$work/out"
+}
+
+ends_within() {  # pid tenths-of-a-second
+  for _ in $(seq "$2"); do
+    if ! kill -0 "$1" 2>/dev/null; then
+      wait "$1"
+      return $?
+    fi
+    sleep 0.1
+  done
+  return 124
 }
 
 start_xvfb() {

@@ -22,7 +22,10 @@ namespace app {
 
 namespace {
 constexpr Uint32 kSdlSystems = SDL_INIT_EVENTS | SDL_INIT_TIMER;
-}
+GameSession* openSession = nullptr;
+}  // namespace
+
+GameSession* GameSession::current() { return openSession; }
 
 GameSession::~GameSession() { tearDown(); }
 
@@ -57,6 +60,8 @@ bool GameSession::open() {
     return false;
   }
   sdlStarted_ = true;
+  openSession = this;
+  photoHandOff_ = {};
   phase("SDL events and timer");
 
   engine::Audio& audio = engine::Audio::getInstance();
@@ -128,6 +133,8 @@ void GameSession::tearDown() {
   view_.reset();
   SDL_QuitSubSystem(kSdlSystems);
   sdlStarted_ = false;
+  photoHandOff_ = {};
+  if (openSession == this) openSession = nullptr;
 }
 
 }  // namespace app

@@ -21,7 +21,7 @@
 //                   (pacing is the caller's); a browser calls it once per animation
 //                   frame and cancels its main loop when it returns false.
 //   tearDown()      settings flushed, scenes, caches, audio and the view released, SDL's
-//                   events and timer handed back.
+//                   events and timer handed back, the scenes' hand-offs forgotten.
 //
 // What differs between platforms stays with the caller: the host behind the bridge
 // (the desktop's Java VM is attached after the first frame; a browser answers through
@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "app/PhotoHandOff.h"
 #include "app/SceneManager.h"
 #include "engine/Renderer.h"
 
@@ -81,6 +82,11 @@ class GameSession {
   const std::string& lastError() const { return lastError_; }
   // The view opened by open(); null before and after.
   engine::Renderer* view() const { return view_.get(); }
+  // What one scene hands to the next, kept for as long as this session is open.
+  PhotoHandOff& photoHandOff() { return photoHandOff_; }
+  // The session that is open (from open() to tearDown()), for the scenes to reach its
+  // state; null when none is.
+  static GameSession* current();
 
  private:
   void phase(const char* name) const;
@@ -88,6 +94,7 @@ class GameSession {
   GameSessionDef def_;
   std::unique_ptr<engine::Renderer> view_;
   std::string lastError_;
+  PhotoHandOff photoHandOff_;
   std::atomic<bool> endRequested_{false};
   bool sdlStarted_ = false;
 };

@@ -11,11 +11,18 @@
 // has the picture. Without a confirmation — no host, a host that failed, a host that
 // said nothing — the copy stays and the log says where. done(kept) hears once whether
 // the host confirmed (true only then), possibly after handOverCapture returned on a host
-// that answers later. Main thread only.
+// that answers later.
+//
+// PhotoHandOff is what the photo scene hands to the certificate it opens: whether its
+// capture reached the disk. It belongs to the session (GameSession::photoHandOff()), so
+// it waits for the certificate however late that is built (a browser builds it once the
+// certificate's files have arrived), and a new session starts without one. Main thread
+// only.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <utility>
 
 // The capture file, in the writable directory; written by the photo scene and the
 // certificate, read by the certificate and by the host.
@@ -27,5 +34,18 @@ namespace app {
 inline constexpr const char* kKeptPhotosFolder = "photos";
 
 void handOverCapture(const std::function<void(bool kept)>& done);
+
+class PhotoHandOff {
+ public:
+  // The photo scene's capture for the certificate it opens: written, or lost (the
+  // capture file then holds an older picture, or nothing).
+  void photoTaken(bool written) { photoLost_ = !written; }
+  // The certificate, as it is built: true when the capture handed to it was lost, so
+  // that it shows its placeholder rather than whatever the file holds. Taken once.
+  bool takePhotoLost() { return std::exchange(photoLost_, false); }
+
+ private:
+  bool photoLost_ = false;
+};
 
 }  // namespace app

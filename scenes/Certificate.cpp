@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/GameApplication.h"
+#include "app/GameSession.h"
 #include "app/InterfaceJNI.h"
 #include "app/LocalDate.h"
 #include "app/PhotoHandOff.h"
@@ -33,9 +34,6 @@ constexpr Size kGlyphCell{36, 52};
 // Digits take their whole cell; separators sit closer.
 float glyphAdvance(char c) { return (c >= '0' && c <= '9') ? 28.0f : 18.0f; }
 
-// Set by the photo scene around the one switch that builds the next certificate.
-bool nextPhotoMissing = false;
-
 constexpr const char* kPhotoPlaceholder = "photo-missing.png";
 constexpr const char* kSavedMessage = "Photo saved SuccessFull";
 constexpr const char* kNotSavedMessage = "Photo not saved";
@@ -44,7 +42,8 @@ constexpr const char* kNotSavedMessage = "Photo not saved";
 // changes but its content does). Null, with the reason logged, when there is no
 // usable photo.
 RefPtr<Texture> loadPhoto() {
-  if (nextPhotoMissing) {
+  app::GameSession* session = app::GameSession::current();
+  if (session && session->photoHandOff().takePhotoLost()) {
     log("Certificate: the photo was not taken; showing %s", kPhotoPlaceholder);
     return {};
   }
@@ -93,8 +92,6 @@ void showMiddleAtOwnShape(Sprite* sprite) {
 }
 
 }  // namespace
-
-void Certificate::setNextPhotoMissing(bool missing) { nextPhotoMissing = missing; }
 
 Vec2 Certificate::GetPosition(Vec2 p) const { return app::screenLayoutFor(winSize).place(p); }
 

@@ -4,8 +4,8 @@
 //
 // The photo is read from the capture file ("screeshot.png" in the writable directory)
 // bypassing the texture cache, so each visit shows the file as it is now. When the file
-// is missing or cannot be decoded — or the photo scene says its capture failed — the
-// frame shows the friendly "photo-missing.png" instead.
+// is missing or cannot be decoded — or the photo scene handed over a capture that failed
+// (app::PhotoHandOff) — the frame shows the friendly "photo-missing.png" instead.
 //
 // Intro: the background (parent of frame, photo and buttons) grows from nothing to
 // window size in 1 s while spinning 90° every 0.1 s; onmnuEmail ends it 1 s after the
@@ -40,11 +40,6 @@ class Certificate : public GameLayer {
   void trySendATweet(engine::Ref* sender);
   void ImageGenerate1();
   void MoveFile11();
-
-  // The photo scene's word for the one certificate it opens next: its capture failed,
-  // so what lies on disk is an older photo (or nothing). Only a certificate built while
-  // it is set reads it; the photo scene clears it right after.
-  static void setNextPhotoMissing(bool missing);
 
   // Tests: whether the frame shows the captured photo (false: the placeholder).
   bool isShowingPhoto() const { return showingPhoto; }

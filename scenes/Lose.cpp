@@ -1,11 +1,11 @@
 #include "scenes/Lose.h"
 
+#include "app/GameSession.h"
 #include "app/InterfaceJNI.h"
 #include "app/SceneManager.h"
 #include "engine/Log.h"
 #include "engine/MessageBox.h"
 #include "engine/RenderTexture.h"
-#include "scenes/Certificate.h"
 
 using namespace engine;
 
@@ -93,8 +93,7 @@ void Lose::OnNext_Click() {
     showMessageBox("Photo not taken", "");
   }
   // The day goes on either way; the certificate shows its placeholder for a lost photo
-  // rather than an older one left on disk.
-  Certificate::setNextPhotoMissing(!photoWritten);
+  // rather than an older one left on disk, whenever it is built.
+  if (app::GameSession* session = app::GameSession::current()) session->photoHandOff().photoTaken(photoWritten);
   SceneManager::OnCertificate();
-  Certificate::setNextPhotoMissing(false);
 }

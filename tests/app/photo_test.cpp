@@ -91,6 +91,7 @@ class Photo : public GameFixture {
  protected:
   void TearDown() override {
     engine::FileUtils::getInstance().setWriteFailureForTesting(false);
+    SceneManager::setReadyCheck(nullptr);
     GameFixture::TearDown();
   }
   // Opens the photo scene and lets it settle.
@@ -344,6 +345,31 @@ TEST_F(Photo, APhotoThatCannotBeWrittenIsNeitherHandedOverNorShown) {
       EXPECT_EQ(entry.path().filename().string().find(".screeshot.png.tmp"), std::string::npos) << entry.path();
     TearDown();
   }
+}
+
+// A platform whose files arrive while the child plays (the browser) builds the
+// certificate only once its files are here: it still hears that the capture was lost,
+// and shows its placeholder rather than the older photo on disk.
+bool certificateFilesHere = false;
+bool certificateWaits(const char* scene) { return certificateFilesHere || std::string(scene) != "Certificate"; }
+
+TEST_F(Photo, ACertificateBuiltLaterStillHearsThePhotoWasLost) {
+  launch();
+  fs::copy_file(fs::path(TWINDAY_BUILD_DIR) / "assets" / "Bed_1_1-ipad.png", capturePath());  // an earlier day's
+  enter();
+  certificateFilesHere = false;
+  SceneManager::setReadyCheck(certificateWaits);
+  engine::FileUtils::getInstance().setWriteFailureForTesting(true);
+  play("tap @L_BT_Camera-ipad.png\nwait 0.5");
+  engine::FileUtils::getInstance().setWriteFailureForTesting(false);
+  EXPECT_NE(scene<Lose>(), nullptr) << "the certificate waits for its files";
+
+  certificateFilesHere = true;
+  SceneManager::showWhenReady();
+  play("wait 0.1");
+  auto* certificate = scene<Certificate>();
+  ASSERT_NE(certificate, nullptr);
+  EXPECT_FALSE(certificate->isShowingPhoto());
 }
 
 TEST_F(Photo, AFreshVisitForgetsTheLastPhoto) {

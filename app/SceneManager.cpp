@@ -1,7 +1,6 @@
 #include "app/SceneManager.h"
 
 #include <array>
-#include <iterator>
 #include <optional>
 
 #include "app/ScenePictures.h"
@@ -11,10 +10,6 @@
 #include "engine/Texture.h"
 
 namespace {
-
-// The scene classes' names, in SceneId order: the asset manifest lists pictures by them.
-constexpr const char* kSceneNames[] = {"MainMenu", "Bath", "Dressup", "Eat", "Play", "Sleep", "Lose", "Certificate"};
-constexpr size_t kSceneCount = std::size(kSceneNames);
 
 std::array<SceneManager::Factory, kSceneCount>& factories() {
   static std::array<SceneManager::Factory, kSceneCount> table{};
@@ -38,31 +33,31 @@ bool SceneManager::hasAllFactories() {
 // already cached), so building it only looks them up; they stay cached while the scene
 // runs, so its later steps (a toy's frames) decode nothing either.
 void SceneManager::show(SceneId scene) {
-  const size_t index = static_cast<size_t>(scene);
-  if (readyCheck && !readyCheck(kSceneNames[index])) {
-    if (heldBack != scene) engine::log("SceneManager: %s waits for its pictures and sounds", kSceneNames[index]);
+  const char* name = nameOf(scene);
+  if (readyCheck && !readyCheck(name)) {
+    if (heldBack != scene) engine::log("SceneManager: %s waits for its pictures and sounds", name);
     heldBack = scene;
     return;
   }
   heldBack.reset();
-  Factory factory = factories()[index];
+  Factory factory = factories()[static_cast<size_t>(scene)];
   if (!factory) {
-    engine::log("SceneManager: no factory for the scene %s", kSceneNames[index]);
+    engine::log("SceneManager: no factory for the scene %s", name);
     return;
   }
   engine::TextureCache& cache = engine::TextureCache::getInstance();
-  const std::vector<std::string>& pictures = scenePictures(kSceneNames[index]);
+  const std::vector<std::string>& pictures = scenePictures(name);
   cache.preload(pictures);
   engine::Layer* layer = factory();
   if (layer) cache.setScenePictures(pictures);  // a scene that failed leaves the running one's
   go(layer);
 }
 
-const char* SceneManager::nameOf(SceneId scene) { return kSceneNames[static_cast<size_t>(scene)]; }
+const char* SceneManager::nameOf(SceneId scene) { return sceneRow(scene).name; }
 
 std::optional<SceneId> SceneManager::sceneNamed(const std::string& name) {
-  for (size_t i = 0; i < kSceneCount; ++i)
-    if (name == kSceneNames[i]) return static_cast<SceneId>(i);
+  for (const SceneRow& row : sceneTable())
+    if (name == row.name) return row.id;
   return std::nullopt;
 }
 
@@ -75,15 +70,6 @@ bool SceneManager::showWhenReady() {
   if (heldBack) show(*heldBack);
   return heldBack.has_value();
 }
-
-void SceneManager::OnMainMenu() { show(SceneId::MainMenu); }
-void SceneManager::OnBath() { show(SceneId::Bath); }
-void SceneManager::OnDressup() { show(SceneId::Dressup); }
-void SceneManager::OnEat() { show(SceneId::Eat); }
-void SceneManager::OnPlay() { show(SceneId::Play); }
-void SceneManager::OnSleep() { show(SceneId::Sleep); }
-void SceneManager::OnLose() { show(SceneId::Lose); }
-void SceneManager::OnCertificate() { show(SceneId::Certificate); }
 
 void SceneManager::go(engine::Layer* layer) {
   if (!layer) {

@@ -1,6 +1,6 @@
-// SceneManager — every screen change of the game, one static operation per scene.
+// SceneManager — every screen change of the game: show() of the scene wanted.
 //
-// Each On… builds a fresh scene layer through its factory and hands it to go(), which
+// show() builds a fresh scene layer through its factory and hands it to go(), which
 // wraps it in a new engine scene and replaces the running scene (or starts the runner
 // when nothing runs yet). No history: callers name their target. A factory that
 // yields nothing, or a scene whose factory was never registered, leaves the current
@@ -12,18 +12,19 @@
 // showWhenReady() once they are. The last scene asked for wins. Without a check every
 // scene is ready.
 //
-// The factories come from the scenes' side (scenes/Scenes.h registers all eight), so
-// app/ never includes a scene: the layers point one way, scenes → app → engine.
+// The scenes are the rows of app/SceneTable.h; their factories come from the scenes'
+// side (scenes/Scenes.h registers them all), so app/ never includes a scene: the layers
+// point one way, scenes → app → engine.
 #pragma once
 
 #include <optional>
 #include <string>
 
+#include "app/SceneTable.h"
+
 namespace engine {
 class Layer;
 }
-
-enum class SceneId { MainMenu, Bath, Dressup, Eat, Play, Sleep, Lose, Certificate };
 
 class SceneManager {
  public:
@@ -35,17 +36,9 @@ class SceneManager {
   // True once every scene has a factory.
   static bool hasAllFactories();
 
-  static void OnMainMenu();
-  static void OnBath();
-  static void OnDressup();
-  static void OnEat();
-  static void OnPlay();
-  static void OnSleep();
-  static void OnLose();
-  static void OnCertificate();
-  static void go(engine::Layer* layer);
-  // The On… operation of a scene by its id (the navigation table names scenes so).
+  // Builds the scene and shows it (held back while its files are not there).
   static void show(SceneId scene);
+  static void go(engine::Layer* layer);
   // A scene's class name ("Bath"), as the trace and the asset manifest name it, and back
   // (nothing for a name that is no scene's).
   static const char* nameOf(SceneId scene);

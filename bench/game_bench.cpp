@@ -1,7 +1,7 @@
 // Game benchmark: the real game, in-process and headless, measured scene by scene
 // against baselines taken in the same run.
 //
-//   frames   every frame of the walk of the day (tests/scripts/whole-day.script) is
+//   frames   every frame of the walk of the day (assets/whole-day.script) is
 //            drawn through the engine; the SDL_RenderGeometry batches the engine sends
 //            are recorded (the linker wraps that one SDL call) and replayed right after
 //            by a plain SDL loop — same textures, same vertices, same renderer — so the
@@ -45,6 +45,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -230,7 +231,7 @@ struct Game {
 
 // The walk of the day without its "shot" lines (pictures are not what is measured).
 std::vector<engine::ScriptCommand> wholeDay() {
-  std::ifstream in(std::string(TWINDAY_SOURCE_DIR) + "/tests/scripts/whole-day.script");
+  std::ifstream in(std::string(TWINDAY_SOURCE_DIR) + "/assets/whole-day.script");
   std::stringstream source;
   source << in.rdbuf();
   std::vector<engine::ScriptCommand> commands, out;
@@ -360,20 +361,14 @@ json benchFrames(int width, int height, int every) {
 
 // ── scene switches ────────────────────────────────────────────────────────────
 
-struct SceneEntry {
-  const char* name;
-  void (*go)();
-};
-const SceneEntry kDay[] = {{"MainMenu", SceneManager::OnMainMenu}, {"Bath", SceneManager::OnBath},
-                           {"Dressup", SceneManager::OnDressup},   {"Eat", SceneManager::OnEat},
-                           {"Play", SceneManager::OnPlay},         {"Sleep", SceneManager::OnSleep},
-                           {"Lose", SceneManager::OnLose},         {"Certificate", SceneManager::OnCertificate}};
+// The scenes of the day, in its order: the rows of the scene table.
+const std::span<const SceneRow> kDay = sceneTable();
 
 // Building the scene (the factory, which creates its sprites) and the frame that
 // enters it, not drawn.
-double switchTo(const SceneEntry& scene) {
+double switchTo(const SceneRow& scene) {
   auto start = Clock::now();
-  scene.go();
+  SceneManager::show(scene.id);
   engine::SceneRunner::getInstance().step();
   return msSince(start);
 }
@@ -425,12 +420,12 @@ json benchSwitch(int width, int height, bool withPreload) {
               height, cores);
   std::printf("  %-12s %5s %8s %8s %9s %9s %9s %7s %9s %8s   (all: decode1 / decodeN)\n", "scene", "pics", "MB", "warm",
               "cold", "decode1", "decodeN", "c/dN", "preload", "p/dN");
-  for (const SceneEntry& scene : kDay) {
+  for (const SceneRow& scene : kDay) {
     double cold = 1e30, warm = 1e30, alone = 1e30, parallel = 1e30, preloaded = 1e30;
     std::vector<std::string> names;
     size_t bytes = 0;
     for (int round = 0; round < 3; ++round) {
-      SceneManager::OnMainMenu();  // from somewhere else, with the cache emptied
+      SceneManager::show(SceneId::MainMenu);  // from somewhere else, with the cache emptied
       engine::SceneRunner::getInstance().step();
       engine::AnimationCache::getInstance().removeAll();
       cache.removeAllTextures();
@@ -442,14 +437,14 @@ json benchSwitch(int width, int height, bool withPreload) {
       alone = std::min(alone, decodeAlone(names, 1));
       parallel = std::min(parallel, decodeAlone(names, cores));
       if (withPreload) {
-        SceneManager::OnMainMenu();
+        SceneManager::show(SceneId::MainMenu);
         engine::SceneRunner::getInstance().step();
         engine::AnimationCache::getInstance().removeAll();
         cache.removeAllTextures();
         engine::drainAutoreleasePool();
         auto start = Clock::now();
         cache.preload(names);
-        scene.go();
+        SceneManager::show(scene.id);
         engine::SceneRunner::getInstance().step();
         preloaded = std::min(preloaded, msSince(start));
       }
@@ -518,7 +513,7 @@ json benchCapture(int width, int height) {
     return ok;
   };
   engine::Automation automation(frame);
-  SceneManager::OnLose();
+  SceneManager::show(SceneId::Lose);
   automation.wait(1.0);
   frameMs.clear();
   automation.wait(0.5);
@@ -573,7 +568,7 @@ json benchCapture(int width, int height) {
   std::vector<double> roundFrames;
   for (int round = 0; round < 3; ++round) {
     if (round > 0) {
-      SceneManager::OnLose();
+      SceneManager::show(SceneId::Lose);
       automation.wait(1.0);
       frameMs.clear();
       automation.wait(0.5);
@@ -699,7 +694,7 @@ json benchCapture(int width, int height) {
 std::vector<std::pair<std::string, size_t>> sceneBytes() {
   std::vector<std::pair<std::string, size_t>> out;
   auto& cache = engine::TextureCache::getInstance();
-  for (const SceneEntry& scene : kDay) {
+  for (const SceneRow& scene : kDay) {
     engine::AnimationCache::getInstance().removeAll();
     cache.removeAllTextures();
     engine::drainAutoreleasePool();
@@ -710,7 +705,7 @@ std::vector<std::pair<std::string, size_t>> sceneBytes() {
   }
   engine::AnimationCache::getInstance().removeAll();
   cache.removeAllTextures();
-  SceneManager::OnMainMenu();
+  SceneManager::show(SceneId::MainMenu);
   engine::SceneRunner::getInstance().step();
   return out;
 }
@@ -735,7 +730,7 @@ std::vector<std::pair<std::string, size_t>> manifestBytes(int width, int height)
   }
   perScene["Certificate"] += static_cast<size_t>(width) * height * 4;
   std::vector<std::pair<std::string, size_t>> out;
-  for (const SceneEntry& scene : kDay) out.push_back({scene.name, perScene[scene.name]});
+  for (const SceneRow& scene : kDay) out.push_back({scene.name, perScene[scene.name]});
   return out;
 }
 
@@ -797,7 +792,7 @@ json benchMemory(int width, int height, int walks) {
 json benchIdle(int width, int height) {
   Game game(width, height);
   auto& runner = engine::SceneRunner::getInstance();
-  SceneManager::OnPlay();
+  SceneManager::show(SceneId::Play);
   runner.step();
   std::vector<double> minuteMs[10];
   double rss[10] = {};

@@ -8,7 +8,7 @@ import { root } from '../tests/web/harness.mjs';
 export const BUSIEST_TOY = 'tap 350 55';
 const HOLD_TAPS = 8;
 export function playScriptSource() {
-  const lines = fs.readFileSync(path.join(root, 'tests/scripts/whole-day.script'), 'utf8').split('\n');
+  const lines = fs.readFileSync(path.join(root, 'assets/whole-day.script'), 'utf8').split('\n');
   const playAt = lines.findIndex((l) => l.startsWith('#> Play'));
   const toyAt = lines.findIndex((l, i) => i > playAt && l.trim() === BUSIEST_TOY);
   if (playAt < 0 || toyAt < 0) throw new Error(`whole-day.script has no "${BUSIEST_TOY}" in Play`);

@@ -23,7 +23,7 @@
 //   starts     the whole day at 1280 × 800 with the CPU throttled ×4, at each ratio of
 //              --ratios: every scene's longest frame over its first second (its work and
 //              the interval between frames).
-//   day        tests/scripts/whole-day.script in the browser, its touches sent through
+//   day        assets/whole-day.script in the browser, its touches sent through
 //              the browser as the whole-day test does, and with the game's own touches;
 //              wall time against the desktop's headless launcher playing the same script.
 //
@@ -446,7 +446,7 @@ async function dayInBrowser(base, throughPage) {
 function dayOnDesktop() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'twinday-bench-desktop-'));
   try {
-    fs.copyFileSync(path.join(root, 'tests/scripts/whole-day.script'), path.join(dir, 'day.script'));
+    fs.copyFileSync(path.join(root, 'assets/whole-day.script'), path.join(dir, 'day.script'));
     const started = process.hrtime.bigint();
     const r = spawnSync('/usr/bin/time', ['-f', '%U %S %M', path.join(desktopDir, 'twinday'), '--headless', '--no-host',
       '--size', `${SIZE.width}x${SIZE.height}`, '--writable-dir', dir, '--script', 'day.script', '--trace', 'day.jsonl'],

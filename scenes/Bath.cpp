@@ -10,7 +10,7 @@ using namespace engine;
 //   arrow and timers .. Arrow_Move, Arrow_MoveUpDown, DelayOnArrow, RemoveNalWater1/2
 //   touches ........... helpers; presses (onTouchesBegan + TouchOnSprite, one per step);
 //                       drags (onTouchesMoved, one per tool); releases (onTouchesEnded)
-// Back and Next are rows of the navigation table (app/Navigation.cpp).
+// Back and Next go where the scene table says (app/scenes.tsv).
 
 namespace {
 

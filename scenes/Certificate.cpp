@@ -258,7 +258,7 @@ void Certificate::onmnuMoreGame(Ref*) {
 void Certificate::onmnuPlay(Ref*) {
   playClick();
   InterfaceJNI::IntertialCall_Video();
-  SceneManager::OnMainMenu();
+  SceneManager::show(SceneId::MainMenu);
 }
 
 void Certificate::onmnuSave(Ref*) {

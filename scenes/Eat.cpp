@@ -5,7 +5,7 @@
 //   touches ... presses (TouchOnSprite), drags (one per item), releases, the drop and wipe
 //               pieces
 //   timers .... RemoveSpoon, TouchEnable1, RemoveBottle
-// Back and Next are rows of the navigation table (app/Navigation.cpp).
+// Back and Next go where the scene table says (app/scenes.tsv).
 
 #include "engine/Log.h"
 

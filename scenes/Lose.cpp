@@ -48,7 +48,7 @@ void Lose::OnHome(Ref*) {
   stopEffects();
   playClick();
   InterfaceJNI::IntertialCall_Video();
-  SceneManager::OnMainMenu();
+  SceneManager::show(SceneId::MainMenu);
 }
 
 void Lose::OnNext(Ref*) {
@@ -95,5 +95,5 @@ void Lose::OnNext_Click() {
   // The day goes on either way; the certificate shows its placeholder for a lost photo
   // rather than an older one left on disk, whenever it is built.
   if (app::GameSession* session = app::GameSession::current()) session->photoHandOff().photoTaken(photoWritten);
-  SceneManager::OnCertificate();
+  SceneManager::show(SceneId::Certificate);
 }

@@ -145,7 +145,7 @@ void MainMenu::OnSound(Ref*) {
 
 void MainMenu::OnPlay(Ref*) {
   playClick();  // no effects stopped first
-  SceneManager::OnBath();
+  SceneManager::show(SceneId::Bath);
 }
 
 // The promotion buttons only ask the host; they make no sound.

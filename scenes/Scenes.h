@@ -1,4 +1,5 @@
-// Scenes — hands the factories of the eight scenes to the SceneManager.
+// Scenes — hands the factories of the scene table's scenes (app/scenes.tsv) to the
+// SceneManager.
 //
 // The platform's start-up calls registerScenes() once before the game opens (through
 // app::GameSessionDef::registerScenes); app/ itself knows no scene. Main thread only.

@@ -50,7 +50,9 @@ for name in whole-day bath mainmenu monkey; do
       if [ "$name" = monkey ]; then
         args+=(--monkey 7:1000)
       else
-        with_checkpoints "$root/tests/scripts/$name.script" > "$dir/play.script"
+        script="$root/tests/scripts/$name.script"
+        [ "$name" = whole-day ] && script="$root/assets/whole-day.script"
+        with_checkpoints "$script" > "$dir/play.script"
         args+=(--script play.script)
       fi
       [ "$host" = no-host ] && args+=(--no-host)

@@ -79,7 +79,7 @@ def main(argv=None):
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--game", required=True, help="the twinday executable")
     ap.add_argument("--out", required=True)
-    ap.add_argument("--script", default=os.path.join(ROOT, "tests", "scripts", "whole-day.script"))
+    ap.add_argument("--script", default=os.path.join(ROOT, "assets", "whole-day.script"))
     ap.add_argument("--size", nargs="*", default=SIZES)
     ap.add_argument("--shapes", action="store_true", help="the other landscape shapes instead (" + " ".join(SHAPES) + ")")
     ap.add_argument("--tile", type=int, default=320)

@@ -11,7 +11,11 @@ With --webp DIR the pictures are those of DIR (tools/build_assets.py webp: the s
 pictures as WebP, under their names with .webp), and a picture's entry says so as
 "file"; the page writes it in under the game's own name.
 
-    asset_index.py MANIFEST.tsv BUILT_ASSETS_DIR OUTPUT_DIR [--webp DIR] [CODE_FILE...]
+The scenes and their order come from the scene table (app/scenes.tsv) through the build,
+as --scenes NAME,NAME,...; a manifest line that names a scene the table does not have
+stops the build.
+
+    asset_index.py MANIFEST.tsv BUILT_ASSETS_DIR OUTPUT_DIR --scenes NAMES [--webp DIR] [CODE_FILE...]
 """
 import json
 import os
@@ -19,12 +23,11 @@ import shutil
 import sys
 
 HIGH_RES = "2x"  # the game's subfolder of the pictures drawn at twice their size
-DAY = ["MainMenu", "Bath", "Dressup", "Eat", "Play", "Sleep", "Lose", "Certificate"]
 
 
-def main(manifest, built, out, *code, webp=None):
-    groups = {scene: [] for scene in DAY}
-    pictures = {scene: [] for scene in DAY}
+def main(manifest, built, out, *code, day, webp=None):
+    groups = {scene: [] for scene in day}
+    pictures = {scene: [] for scene in day}
     with open(manifest, encoding="utf-8") as f:
         for line in f:
             if line.startswith("#") or line.startswith("name\t") or not line.strip():
@@ -33,17 +36,19 @@ def main(manifest, built, out, *code, webp=None):
             name, kind, scenes = fields[0], fields[1], fields[4].split(",")
             if kind not in ("picture", "sound", "particle"):
                 continue
-            first = min((DAY.index(s) for s in scenes if s in DAY), default=0)
+            unknown = [s for s in scenes if s not in day]
+            if unknown:
+                sys.exit(f"asset_index: {manifest}: {name} belongs to the scene {unknown[0]!r}, which app/scenes.tsv has no row for")
+            first = min(day.index(s) for s in scenes)
             if kind == "picture":
                 for scene in scenes:
-                    if scene in pictures:
-                        pictures[scene].append(name)
-            groups[DAY[first]].append(name)
+                    pictures[scene].append(name)
+            groups[day[first]].append(name)
     pictures_all = {name for names in pictures.values() for name in names}
     target = os.path.join(out, "assets")
     os.makedirs(os.path.join(target, HIGH_RES), exist_ok=True)
     index = []
-    for scene in DAY:
+    for scene in day:
         files = []
         for name in sorted(groups[scene]):
             if not os.path.isfile(os.path.join(built, name)):
@@ -69,13 +74,20 @@ def main(manifest, built, out, *code, webp=None):
                                              for c in code]}, f, indent=1)
 
 
+def take_option(args, option):
+    """Removes `option VALUE` from args and gives VALUE (None when it is not there)."""
+    if option not in args:
+        return None
+    at = args.index(option)
+    value = args[at + 1] if at + 1 < len(args) else sys.exit(__doc__)
+    del args[at:at + 2]
+    return value
+
+
 if __name__ == "__main__":
     args = sys.argv[1:]
-    webp = None
-    if "--webp" in args:
-        at = args.index("--webp")
-        webp = args[at + 1] if at + 1 < len(args) else sys.exit(__doc__)
-        del args[at:at + 2]
-    if len(args) < 3:
+    webp = take_option(args, "--webp")
+    scenes = take_option(args, "--scenes")
+    if len(args) < 3 or not scenes:
         sys.exit(__doc__)
-    main(*args, webp=webp)
+    main(*args, day=scenes.split(","), webp=webp)

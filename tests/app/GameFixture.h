@@ -138,14 +138,20 @@ class GameFixture : public ::testing::Test {
 
 // ── helpers shared by the scene tests ───────────────────────────────────────────
 
-// The text of a script in tests/scripts/.
-inline std::string readScript(const std::string& name) {
-  std::ifstream in(std::string(TWINDAY_TEST_DATA) + "/../scripts/" + name);
-  EXPECT_TRUE(in) << "no script " << name;
+// The text of a script file.
+inline std::string readScriptFile(const std::string& path) {
+  std::ifstream in(path);
+  EXPECT_TRUE(in) << "no script " << path;
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
 }
+// The text of a script in tests/scripts/.
+inline std::string readScript(const std::string& name) {
+  return readScriptFile(std::string(TWINDAY_TEST_DATA) + "/../scripts/" + name);
+}
+// The walk of the day, as the game installs it (assets/whole-day.script).
+inline std::string readDay() { return readScriptFile(TWINDAY_DAY_SCRIPT); }
 
 // A script cut at its "#>" lines into named steps.
 struct ScriptStep {
@@ -153,8 +159,8 @@ struct ScriptStep {
   std::string lines;
 };
 
-inline std::vector<ScriptStep> readSteps(const std::string& name) {
-  std::istringstream in(readScript(name));
+inline std::vector<ScriptStep> readSteps(const std::string& script) {
+  std::istringstream in(script);
   std::vector<ScriptStep> steps;
   for (std::string line; std::getline(in, line);) {
     if (line.rfind("#>", 0) == 0)

@@ -39,7 +39,7 @@ std::vector<std::string> soundsOf(const std::vector<json>& trace) {
 
 class BathTest : public GameFixture {
  protected:
-  void SetUp() override { steps = readSteps("bath.script"); }
+  void SetUp() override { steps = readSteps(readScript("bath.script")); }
 
   // Launches and plays the script's steps up to and including `last`.
   void playThrough(const std::string& last, int width = 1024, int height = 768) {
@@ -482,7 +482,7 @@ TEST_F(BathTest, BackAndNextWorkAtEveryStep) {
   launch();
   for (size_t last = 0; last + 1 < steps.size(); ++last) {
     SCOPED_TRACE(steps[last].name);
-    SceneManager::OnBath();
+    SceneManager::show(SceneId::Bath);
     play("wait 0.1");
     for (size_t i = 1; i <= last; ++i) play(steps[i].lines);  // "enter" is the Play button
     const bool back = last % 2 == 1;

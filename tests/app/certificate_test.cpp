@@ -54,7 +54,7 @@ class CertificateTest : public GameFixture {
   }
   // Opens the certificate and waits for the end of its intro.
   Certificate* enter(double wait = 1.2) {
-    SceneManager::OnCertificate();
+    SceneManager::show(SceneId::Certificate);
     play("wait " + std::to_string(wait));
     return scene<Certificate>();
   }

@@ -35,7 +35,7 @@ class DressupScene : public GameFixture {
   void enter(int width = 1024, int height = 768) {
     launch(width, height);
     if (HasFatalFailure()) return;
-    SceneManager::OnDressup();
+    SceneManager::show(SceneId::Dressup);
     play("wait 0.1");
     dressup = scene<Dressup>();
     ASSERT_NE(dressup, nullptr);
@@ -233,7 +233,7 @@ TEST_F(DressupScene, LeavingBeforeTheStarsLeavesNothingAndAVisitStartsOver) {
   steps.resize(std::min<size_t>(steps.size(), 3));  // the bath may play its own sounds
   EXPECT_EQ(steps, (std::vector<std::string>{"IntertialCall", "stop", "click"}));
   EXPECT_EQ(scenes(), std::vector<std::string>{"Bath"});
-  SceneManager::OnDressup();
+  SceneManager::show(SceneId::Dressup);
   play("wait 0.1");
   dressup = scene<Dressup>();
   ASSERT_NE(dressup, nullptr);

@@ -27,7 +27,7 @@ class EatScene : public GameFixture {
   void enter(int width = 1024, int height = 768) {
     launch(width, height);
     if (HasFatalFailure()) return;
-    SceneManager::OnEat();
+    SceneManager::show(SceneId::Eat);
     play("wait 0.1");
     eat = scene<Eat>();
     ASSERT_NE(eat, nullptr);

@@ -70,7 +70,7 @@ class Faults : public GameFixture {
   // Plays the first `steps` named steps of the whole-day script (all when 0) without
   // its screenshots (whole_day_test's business); `beforeStep` runs before each step.
   void walk(size_t steps, const std::function<void(const std::string&)>& beforeStep = {}) {
-    std::vector<ScriptStep> day = readSteps("whole-day.script");
+    std::vector<ScriptStep> day = readSteps(readDay());
     ASSERT_GT(day.size(), 7u);
     if (steps == 0) steps = day.size();
     for (size_t i = 0; i < steps && i < day.size(); ++i) {
@@ -118,7 +118,7 @@ class Faults : public GameFixture {
     engine::TextureCache::getInstance().removeAllTextures();
     engine::AnimationCache::getInstance().removeAll();
     clearTrace();
-    SceneManager::OnMainMenu();
+    SceneManager::show(SceneId::MainMenu);
     ASSERT_TRUE(automation.step(2));
   }
 

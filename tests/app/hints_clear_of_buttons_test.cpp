@@ -116,7 +116,7 @@ constexpr Vec2 kLeftHead{275, 445}, kRightHead{748, 445}, kLeftBody{273, 306}, k
 constexpr Vec2 kShowerIcon{595, 380}, kShowerHome{796, 497}, kBottleHome{440, 395};
 
 TEST_P(HintsClearOfButtons, TheBathArrowNeverCoversBackOrNext) {
-  SceneManager::OnBath();
+  SceneManager::show(SceneId::Bath);
   play("wait 0.1");
   BathWalk walk(viewWidth(), viewHeight());
   const float shower = pictureSize("Shawer_1_1-ipad.png").height * walk.scaleMin();
@@ -142,7 +142,7 @@ TEST_P(HintsClearOfButtons, TheBathArrowNeverCoversBackOrNext) {
 }
 
 TEST_P(HintsClearOfButtons, ATapOnTheArrowOverTheShowerStaysInTheBath) {
-  SceneManager::OnBath();
+  SceneManager::show(SceneId::Bath);
   play("wait 0.1");
   BathWalk walk(viewWidth(), viewHeight());
   const float shower = pictureSize("Shawer_1_1-ipad.png").height * walk.scaleMin();
@@ -161,13 +161,13 @@ TEST_P(HintsClearOfButtons, ATapOnTheArrowOverTheShowerStaysInTheBath) {
 }
 
 TEST_P(HintsClearOfButtons, TheBedtimeArrowNeverCoversBackOrNext) {
-  SceneManager::OnSleep();
+  SceneManager::show(SceneId::Sleep);
   playWatchingTheArrow("bedtime", "wait 1.5\ntap 91 220\nwait 1.5\ntap 440 220\nwait 1.5");
   EXPECT_EQ(overlaps, std::vector<std::string>{});
 }
 
 TEST_P(HintsClearOfButtons, TheCategoryButtonsMissBackAndNext) {
-  SceneManager::OnDressup();
+  SceneManager::show(SceneId::Dressup);
   play("wait 0.1");
   const std::vector<Rect> buttons = buttonBoxes();
   ASSERT_EQ(buttons.size(), 2u);

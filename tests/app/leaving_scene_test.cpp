@@ -14,17 +14,17 @@ namespace {
 
 struct PendingTimer {
   const char* name;
-  void (*enter)();
+  SceneId enter;
   const char* setup;      // script that leaves the timer pending
   const char* heard;      // what the timer does: an effect file, or "stop"
   friend void PrintTo(const PendingTimer& timer, std::ostream* out) { *out << timer.name; }
 };
 
 const PendingTimer kTimers[] = {
-    {"BathTapWater", SceneManager::OnBath, "tap 894 323", "stop"},
-    {"EatSpoonTakenAway", SceneManager::OnEat, "tap 172 290\ntap 825 305\ndrag 345 320 101 407 0.5", "Crying.mp3"},
-    {"PlayLaughAfterAToy", SceneManager::OnPlay, "tap 505 95", "Laughing.mp3"},
-    {"PlayIdleCry", SceneManager::OnPlay, "wait 0.1", "Crying.mp3"},
+    {"BathTapWater", SceneId::Bath, "tap 894 323", "stop"},
+    {"EatSpoonTakenAway", SceneId::Eat, "tap 172 290\ntap 825 305\ndrag 345 320 101 407 0.5", "Crying.mp3"},
+    {"PlayLaughAfterAToy", SceneId::Play, "tap 505 95", "Laughing.mp3"},
+    {"PlayIdleCry", SceneId::Play, "wait 0.1", "Crying.mp3"},
 };
 
 using WindowSize = std::pair<int, int>;
@@ -36,7 +36,7 @@ class LeavingScene : public GameFixture, public ::testing::WithParamInterface<st
   long prepare() {
     const auto [width, height] = std::get<1>(GetParam());
     launch(width, height);
-    timer().enter();
+    SceneManager::show(timer().enter);
     play("wait 0.1");
     play(timer().setup);
     clearTrace();

@@ -71,7 +71,7 @@ TEST_P(MainMenuScript, TogglesTheMusicCallsTheHostAndPlays) {
   launch(GetParam().first, GetParam().second);
   auto* menu = scene<MainMenu>();
   ASSERT_NE(menu, nullptr);
-  for (const ScriptStep& step : readSteps("mainmenu.script")) {
+  for (const ScriptStep& step : readSteps(readScript("mainmenu.script"))) {
     SCOPED_TRACE(step.name);
     clearTrace();
     play(step.lines);

@@ -136,7 +136,7 @@ TEST_P(Monkey, StaysBoundedAndTheDayCanStillBeWalked) {
   ASSERT_TRUE(automation.wait(1.0));
   keep = true;
   trace.clear();
-  for (const auto& step : readSteps("whole-day.script")) {
+  for (const auto& step : readSteps(readDay())) {
     SCOPED_TRACE(step.name);
     // The screenshots are whole_day_test's business; the touches are all kept.
     std::istringstream in(step.lines);

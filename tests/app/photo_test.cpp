@@ -96,7 +96,7 @@ class Photo : public GameFixture {
   }
   // Opens the photo scene and lets it settle.
   Lose* enter() {
-    SceneManager::OnLose();
+    SceneManager::show(SceneId::Lose);
     play("wait 0.1");
     return scene<Lose>();
   }

@@ -28,7 +28,7 @@ class PlayScene : public GameFixture {
  protected:
   Play* enter(int width = 1024, int height = 768) {
     launch(width, height);
-    SceneManager::OnPlay();
+    SceneManager::show(SceneId::Play);
     play("wait 0.1");
     clearTrace();
     return scene<Play>();

@@ -111,7 +111,7 @@ class ScreenShapes : public GameFixture, public ::testing::WithParamInterface<Sh
  protected:
   // The walk's blocks (split at blank lines), shots kept in the writable directory.
   std::vector<std::string> steps() {
-    std::ifstream in(fs::path(TWINDAY_TEST_DATA).parent_path() / "scripts" / "whole-day.script");
+    std::ifstream in(TWINDAY_DAY_SCRIPT);
     std::vector<std::string> out(1);
     for (std::string line; std::getline(in, line);) {
       if (line.rfind("shot ", 0) == 0) line = "shot " + (writable / line.substr(5)).string();
@@ -188,7 +188,7 @@ TEST_P(ScreenShapes, EveryStepOfTheDayComposes) {
 TEST_P(ScreenShapes, TheCertificatesCardGrowsToTheScaleItKeeps) {
   const Shape shape = GetParam();
   launch(shape.width, shape.height);
-  SceneManager::OnCertificate();
+  SceneManager::show(SceneId::Certificate);
   ASSERT_TRUE(automation.step(1));
   engine::Scene* running = engine::SceneRunner::getInstance().getRunningScene();
   Node* card = running->getChildren().front()->getChildren().back();

@@ -177,9 +177,8 @@ TEST_F(Shell, BackgroundAndForegroundOnlyStopAndStartFrames) {
 
 // One row of the day's navigation: from a scene, press a button, see these trace
 // events in this order, arrive in the target.
-struct NavigationRow {
-  const char* from;
-  void (*enter)();
+struct Press {
+  SceneId from;
   const char* button;
   std::vector<std::string> steps;  // "stop", "click", "camera", host method names
   const char* target;
@@ -188,29 +187,29 @@ struct NavigationRow {
 class Navigation : public GameFixture, public ::testing::WithParamInterface<std::pair<int, int>> {};
 
 TEST_P(Navigation, EveryButtonGoesWhereTheDaySays) {
-  const NavigationRow rows[] = {
-      {"MainMenu", SceneManager::OnMainMenu, "BT_Play_1_1-ipad.png", {"click"}, "Bath"},
-      {"Bath", SceneManager::OnBath, "BT_Back_2_1-ipad.png", {"stop", "click", "IntertialCall"}, "MainMenu"},
-      {"Bath", SceneManager::OnBath, "BT_Next_1_1-ipad.png", {"stop", "click"}, "Dressup"},
-      {"Dressup", SceneManager::OnDressup, "BT_Back_2_1-ipad.png", {"IntertialCall", "stop", "click"}, "Bath"},
-      {"Dressup", SceneManager::OnDressup, "BT_Next_1_1-ipad.png", {"stop", "click"}, "Eat"},
-      {"Eat", SceneManager::OnEat, "BT_Back_2_1-ipad.png", {"stop", "click", "IntertialCall"}, "Dressup"},
-      {"Eat", SceneManager::OnEat, "BT_Next_1_1-ipad.png", {"stop", "click"}, "Play"},
-      {"Play", SceneManager::OnPlay, "BT_Back_2_1-ipad.png", {"stop", "click", "IntertialCall"}, "Eat"},
-      {"Play", SceneManager::OnPlay, "BT_Next_1_1-ipad.png", {"stop", "click"}, "Sleep"},
-      {"Sleep", SceneManager::OnSleep, "BT_Back_2_1-ipad.png", {"stop", "click", "IntertialCall"}, "Play"},
-      {"Sleep", SceneManager::OnSleep, "BT_Next_1_1-ipad.png", {"stop", "click"}, "Lose"},
-      {"Lose", SceneManager::OnLose, "BT_Back_2_1-ipad.png", {"stop", "click", "IntertialCall"}, "Sleep"},
-      {"Lose", SceneManager::OnLose, "L_BT_Home-ipad.png", {"stop", "click", "IntertialCall_Video"}, "MainMenu"},
-      {"Lose", SceneManager::OnLose, "L_BT_Camera-ipad.png", {"stop", "Camera.mp3", "TakeCamera"}, "Certificate"},
-      {"Certificate", SceneManager::OnCertificate, "L_BT_Home-ipad.png", {"click", "IntertialCall_Video"}, "MainMenu"},
+  const Press rows[] = {
+      {SceneId::MainMenu, "BT_Play_1_1-ipad.png", {"click"}, "Bath"},
+      {SceneId::Bath, "BT_Back_2_1-ipad.png", {"stop", "click", "IntertialCall"}, "MainMenu"},
+      {SceneId::Bath, "BT_Next_1_1-ipad.png", {"stop", "click"}, "Dressup"},
+      {SceneId::Dressup, "BT_Back_2_1-ipad.png", {"IntertialCall", "stop", "click"}, "Bath"},
+      {SceneId::Dressup, "BT_Next_1_1-ipad.png", {"stop", "click"}, "Eat"},
+      {SceneId::Eat, "BT_Back_2_1-ipad.png", {"stop", "click", "IntertialCall"}, "Dressup"},
+      {SceneId::Eat, "BT_Next_1_1-ipad.png", {"stop", "click"}, "Play"},
+      {SceneId::Play, "BT_Back_2_1-ipad.png", {"stop", "click", "IntertialCall"}, "Eat"},
+      {SceneId::Play, "BT_Next_1_1-ipad.png", {"stop", "click"}, "Sleep"},
+      {SceneId::Sleep, "BT_Back_2_1-ipad.png", {"stop", "click", "IntertialCall"}, "Play"},
+      {SceneId::Sleep, "BT_Next_1_1-ipad.png", {"stop", "click"}, "Lose"},
+      {SceneId::Lose, "BT_Back_2_1-ipad.png", {"stop", "click", "IntertialCall"}, "Sleep"},
+      {SceneId::Lose, "L_BT_Home-ipad.png", {"stop", "click", "IntertialCall_Video"}, "MainMenu"},
+      {SceneId::Lose, "L_BT_Camera-ipad.png", {"stop", "Camera.mp3", "TakeCamera"}, "Certificate"},
+      {SceneId::Certificate, "L_BT_Home-ipad.png", {"click", "IntertialCall_Video"}, "MainMenu"},
   };
   launch(GetParam().first, GetParam().second);
-  for (const NavigationRow& row : rows) {
-    SCOPED_TRACE(std::string(row.from) + " via " + row.button);
-    row.enter();
+  for (const Press& row : rows) {
+    SCOPED_TRACE(std::string(SceneManager::nameOf(row.from)) + " via " + row.button);
+    SceneManager::show(row.from);
     play("wait 1.2");  // past the certificate's intro
-    ASSERT_EQ(scenes().back(), row.from);
+    ASSERT_EQ(scenes().back(), SceneManager::nameOf(row.from));
     clearTrace();
     play(std::string("tap @") + row.button + "\nwait 0.2");
     std::vector<std::string> steps = stepsOf(trace);
@@ -228,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(WindowSizes, Navigation,
 
 TEST_F(Shell, ASecondVisitBuildsAFreshScene) {
   launch();
-  SceneManager::OnBath();
+  SceneManager::show(SceneId::Bath);
   play("wait 0.1\ntap 20 20");  // leaves its mark in the first visit's touchPoint
   EXPECT_FLOAT_EQ(scene<GameLayer>()->getTouchPoint().x, 20);
   play("tap @BT_Next_1_1-ipad.png\nwait 0.1\ntap @BT_Back_2_1-ipad.png\nwait 0.1");

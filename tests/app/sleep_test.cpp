@@ -28,7 +28,7 @@ class SleepScene : public GameFixture {
  protected:
   Sleep* enter(int width = 1024, int height = 768) {
     launch(width, height);
-    SceneManager::OnSleep();
+    SceneManager::show(SceneId::Sleep);
     play("wait 0.1");
     clearTrace();
     return scene<Sleep>();

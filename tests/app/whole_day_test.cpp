@@ -1,4 +1,4 @@
-// The whole day, played by tests/scripts/whole-day.script at the window sizes the game
+// The whole day, played by assets/whole-day.script at the window sizes the game
 // knows: every scene in order, the photo of the sleeping twins without the buttons, the
 // certificate saved, both pictures handed to the host, and Home to the main menu.
 #include <fstream>
@@ -83,7 +83,7 @@ class WholeDay : public GameFixture, public ::testing::WithParamInterface<std::p
   void playDay() {
     std::vector<engine::ScriptCommand> commands;
     std::string error;
-    const fs::path script = fs::path(TWINDAY_TEST_DATA).parent_path() / "scripts" / "whole-day.script";
+    const fs::path script = TWINDAY_DAY_SCRIPT;
     ASSERT_TRUE(engine::parseScript(readBytes(script), commands, error)) << error;
     ASSERT_GT(commands.size(), 10u) << script;
     for (engine::ScriptCommand command : commands) {

@@ -14,7 +14,7 @@ start_xvfb message-x11 81
 
 # The day up to the certificate's save (whose message is the one looked at), then the
 # game waits: the script's Home would take the card away.
-sed '/^shot certificate.png/,$d' "$here/../scripts/whole-day.script" >"$work/script"
+sed '/^shot certificate.png/,$d' "$here/../../assets/whole-day.script" >"$work/script"
 echo "wait 600" >>"$work/script"
 
 start_game() {  # name

@@ -4,8 +4,8 @@
 #   play-day.sh TWINDAY [--size WxH] [--no-host] [--assets DIR] [--script FILE | --no-display | --dead-display]
 #
 # --assets DIR    pictures and sounds looked for in DIR first (the launcher's --assets)
-# --script FILE   headless, playing FILE (default: tests/scripts/whole-day.script, or the
-#                 launcher's own host/demo-day.script while that is missing)
+# --script FILE   headless, playing FILE (default: the walk of the day,
+#                 assets/whole-day.script)
 # --no-display    no --headless and no script, with DISPLAY and WAYLAND_DISPLAY unset:
 #                 the launcher must notice, fall back to headless and play its demo walk
 # --dead-display  the same with DISPLAY naming an X display no server answers: the
@@ -46,8 +46,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 if [ -z "$script" ]; then
-  script="$source_dir/tests/scripts/whole-day.script"
-  [ -f "$script" ] || script="$source_dir/host/demo-day.script"
+  script="$source_dir/assets/whole-day.script"
 fi
 script="$(cd "$(dirname "$script")" && pwd)/$(basename "$script")"
 

@@ -24,7 +24,7 @@ const shotsDir = shotsDirFor(webDir);
 const POLL = { polling: 100 };
 
 // The whole day, with the sound switched off on the menu before Play.
-const daySource = fs.readFileSync(path.join(root, 'tests/scripts/whole-day.script'), 'utf8');
+const daySource = fs.readFileSync(path.join(root, 'assets/whole-day.script'), 'utf8');
 const PLAY = 'tap @BT_Play_1_1-ipad.png';
 assert.ok(daySource.includes(PLAY), 'the day starts with Play on the menu');
 const soundOffDay = daySource.replace(PLAY, `tap @BT_Sound_On_1_1-ipad.png\nwait 0.5\n${PLAY}`);

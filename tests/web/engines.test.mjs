@@ -29,7 +29,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const DAY = ['MainMenu', 'Bath', 'Dressup', 'Eat', 'Play', 'Sleep', 'Lose', 'Certificate', 'MainMenu'];
 const REOPEN_SECONDS = 3;
 
-const daySource = fs.readFileSync(path.join(root, 'tests/scripts/whole-day.script'), 'utf8');
+const daySource = fs.readFileSync(path.join(root, 'assets/whole-day.script'), 'utf8');
 const PLAY = 'tap @BT_Play_1_1-ipad.png';
 assert.ok(daySource.includes(PLAY), 'the day starts with Play on the menu');
 const SCRIPTS = {

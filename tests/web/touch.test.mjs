@@ -21,7 +21,7 @@ import { inNewBrowser, playScript, root, serve, shotsDirFor, withBrowser, within
 
 const webDir = path.resolve(process.argv[2] || path.join(root, 'build-web'));
 const shotsDir = shotsDirFor(webDir);
-const daySource = fs.readFileSync(path.join(root, 'tests/scripts/whole-day.script'), 'utf8');
+const daySource = fs.readFileSync(path.join(root, 'assets/whole-day.script'), 'utf8');
 // The day's start: the menu's Play, the bath's first taps and its shower drag.
 const bathSource = daySource.slice(0, daySource.indexOf('# brush'));
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));

@@ -1,5 +1,5 @@
 // The whole day in a real browser: Debian's Chromium (headless, WebGL through SwiftShader)
-// opens the browser build and plays tests/scripts/whole-day.script, with every touch
+// opens the browser build and plays assets/whole-day.script, with every touch
 // sent through the browser as a real touch event (a CDP session's Input.dispatchTouchEvent)
 // and a screenshot of the real page after each scene has opened. Checked, as the desktop's
 // whole-day test does: the scenes in the order of the day, the photo and the saved
@@ -46,7 +46,7 @@ function dayWithShots(source) {
   }
   return out.join('\n');
 }
-const dayScript = dayWithShots(fs.readFileSync(path.join(root, 'tests/scripts/whole-day.script'), 'utf8'));
+const dayScript = dayWithShots(fs.readFileSync(path.join(root, 'assets/whole-day.script'), 'utf8'));
 
 function pngSize(bytes) {
   const b = Buffer.from(bytes);

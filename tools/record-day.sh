@@ -9,13 +9,14 @@
 #   tools/record-day.sh GAME OUT_DIR      (GAME: a built twinday binary)
 #
 # Wall-clock figures in log lines ("40.2 ms", "30.5 MB", "66148 kB") are written as "# ms",
-# "# MB", "# kB", the run's folder as DIR and the host's time-stamped photo names
+# "# MB", "# kB", the run's folder as DIR, the game's folder as BUILD and the host's time-stamped photo names
 # (TwinDay_20261231_215006.png) as TwinDay_N.png in the order they were written, so that only the game's
 # behaviour differs.
 set -u
 game=$(realpath "${1:?usage: record-day.sh GAME OUT_DIR}")
 out=${2:?usage: record-day.sh GAME OUT_DIR}
 root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(dirname "$game")
 sizes="1024x768 2048x1536 1136x640 568x320 1280x800 844x390"
 mkdir -p "$out"
 out=$(realpath "$out")
@@ -37,7 +38,7 @@ normalise() {
       mv "$dir/pictures/Twin Day/$f" "$dir/pictures/Twin Day/TwinDay_$n.png"
     done < <(ls -1tr "$dir/pictures/Twin Day")
   fi
-  sed -i -E -e 's/[0-9]+(\.[0-9]+)? (ms|MB|kB)/# \2/g' -e "s#$dir#DIR#g" \
+  sed -i -E -e 's/[0-9]+(\.[0-9]+)? (ms|MB|kB)/# \2/g' -e "s#$dir#DIR#g" -e "s#$build#BUILD#g" \
     "$dir/log.txt" "$dir/stdout.txt" "$dir/trace.jsonl"
 }
 

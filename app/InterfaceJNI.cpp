@@ -1,9 +1,10 @@
-// InterfaceJNI — one call protocol, twelve host methods.
+// InterfaceJNI on the desktop — one call protocol for every host call.
 //
-// The operations differ only in a handful of diagnostic lines, so each is a row of
-// kHostCalls and all of them run through callHost(). The odd lines ("Static AdsCall"
-// for TakeCamera, "jClass " with its trailing blank, the "complete…" marks) are kept
-// exactly: logs from the phone builds are read and compared against them.
+// The operations differ only in a handful of diagnostic lines, so each is a row of the
+// host-call table (app/HostCalls.h) and all of them run through callHost(). The odd
+// lines ("Static AdsCall" for TakeCamera, "jClass " with its trailing blank, the
+// "complete…" marks) are kept exactly: logs from the phone builds are read and compared
+// against them.
 
 #include "app/InterfaceJNI.h"
 
@@ -12,48 +13,14 @@
 #include <string>
 
 #include "app/HostAnswer.h"
+#include "app/HostCalls.h"
 #include "engine/JavaVM.h"
 #include "engine/Log.h"
 #include "engine/Trace.h"
 
-const char* AppActivityClassName = "com/vorlent/plumtikabloom/AppActivity";
-
 namespace {
 
-// The lines one operation logs besides the common ones. Null means "no line".
-struct HostCall {
-  const char* method;               // host method name, also the operation's name
-  const char* opening[2];           // first lines of the call
-  bool logsAttached;                // "Status isAttached: %d" after an attach
-  const char* afterAttached;        // right after the attach lines
-  const char* beforeStatus;         // right before "Status: %d", on both paths
-  const char* afterClass[2];        // after the class look-up
-  const char* afterMethodId;        // after "mID: %d"
-  const char* closing;              // very last line, after the detach step
-};
-
-enum Call {
-  kIntertialCall, kIntertialCallVideo, kMoreGame1, kMoreGame2, kMoreGame3, kMoreGame4,
-  kMoreGame, kBannerHide, kTakeCamera, kPostOnFaceBook, kPostOnTwitter, kPostOnEmail,
-};
-
-// clang-format off
-constexpr HostCall kHostCalls[] = {
-  //  method                 opening                                     isAttached  afterAttached beforeStatus afterClass                         afterMethodId closing
-  {"IntertialCall",       {"Static IntertialCall", nullptr},             true,  nullptr,     nullptr,     {"jClass Located?", "What---"}, nullptr,     nullptr},
-  {"IntertialCall_Video", {"Static IntertialCall_Video", "complete1"},   true,  "complete3", "complete3", {"complete4", nullptr},         "complete5", "complete6"},
-  {"MoreGame1",           {"Static postMessageEMail", nullptr},          true,  nullptr,     nullptr,     {"jClass Located?", nullptr},   nullptr,     nullptr},
-  {"MoreGame2",           {"Static postMessageEMail", nullptr},          true,  nullptr,     nullptr,     {"jClass Located?", nullptr},   nullptr,     nullptr},
-  {"MoreGame3",           {"Static postMessageEMail", nullptr},          true,  nullptr,     nullptr,     {"jClass Located?", nullptr},   nullptr,     nullptr},
-  {"MoreGame4",           {"Static postMessageEMail", nullptr},          true,  nullptr,     nullptr,     {"jClass Located?", nullptr},   nullptr,     nullptr},
-  {"MoreGame",            {"Static postMessageEMail", nullptr},          true,  nullptr,     nullptr,     {"jClass Located?", nullptr},   nullptr,     nullptr},
-  {"BannerHide",          {"Static AdsCall", nullptr},                   false, nullptr,     nullptr,     {"jClass Located?", "What---"}, nullptr,     nullptr},
-  {"TakeCamera",          {"Static AdsCall", nullptr},                   false, nullptr,     nullptr,     {"jClass Located?", "What---"}, nullptr,     nullptr},
-  {"PostOnFaceBook",      {"Static postMessageToFB", nullptr},           true,  nullptr,     nullptr,     {"jClass Located?", "What---"}, nullptr,     nullptr},
-  {"PostOnTwitter",       {"Static postMessageToTweet", nullptr},        true,  nullptr,     nullptr,     {"jClass ", nullptr},           nullptr,     nullptr},
-  {"PostOnEmail",         {"Static postMessageEMail", nullptr},          true,  nullptr,     nullptr,     {"jClass Located?", nullptr},   nullptr,     nullptr},
-};
-// clang-format on
+using app::HostCall;
 
 void logLine(const char* line) {
   if (line) engine::log("%s", line);
@@ -108,7 +75,7 @@ void lookUpAndCall(JNIEnv* env, const HostCall& call) {
     return;
   }
 
-  jmethodID method = env->GetStaticMethodID(hostClass, call.method, "()V");
+  jmethodID method = env->GetStaticMethodID(hostClass, call.method, call.signature);
   if (!method && env->ExceptionCheck()) env->ExceptionClear();  // NoSuchMethodError
   engine::log("mID: %d", method ? 1 : 0);
   logLine(call.afterMethodId);
@@ -123,8 +90,7 @@ void lookUpAndCall(JNIEnv* env, const HostCall& call) {
   env->DeleteLocalRef(hostClass);
 }
 
-void callHost(Call which) {
-  const HostCall& call = kHostCalls[which];
+void callJava(const HostCall& call) {
   JavaVM* vm = engine::getJavaVM();
   if (!vm) {
     // The game still asked: the trace shows the request even without a host.
@@ -158,19 +124,8 @@ void callHost(Call which) {
 
 }  // namespace
 
-void InterfaceJNI::IntertialCall() { callHost(kIntertialCall); }
-void InterfaceJNI::IntertialCall_Video() { callHost(kIntertialCallVideo); }
-void InterfaceJNI::MoreGame1() { callHost(kMoreGame1); }
-void InterfaceJNI::MoreGame2() { callHost(kMoreGame2); }
-void InterfaceJNI::MoreGame3() { callHost(kMoreGame3); }
-void InterfaceJNI::MoreGame4() { callHost(kMoreGame4); }
-void InterfaceJNI::MoreGame() { callHost(kMoreGame); }
-void InterfaceJNI::BannerHide() { callHost(kBannerHide); }
-// The host answers during the call (its answer() native) or not at all.
-void InterfaceJNI::TakeCamera() {
-  callHost(kTakeCamera);
-  app::endHostCall("TakeCamera");
+// A host that answers does so during the call (its answer() native) or not at all.
+void app::callHost(const HostCall& call) {
+  callJava(call);
+  if (call.waitsForAnswer) app::endHostCall(call.method);
 }
-void InterfaceJNI::PostOnFaceBook() { callHost(kPostOnFaceBook); }
-void InterfaceJNI::PostOnTwitter() { callHost(kPostOnTwitter); }
-void InterfaceJNI::PostOnEmail() { callHost(kPostOnEmail); }

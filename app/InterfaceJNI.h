@@ -23,6 +23,9 @@
 //
 // Threads: meant for the engine's main thread; any thread works, a thread the VM does
 // not know is attached for the call and detached before returning.
+//
+// The operations are the rows of the host-call table (app/host-calls.json, HostCalls.h):
+// the build writes their bodies from it and fails when this list differs from its rows.
 #pragma once
 
 // JNI class path of the host activity. Tests point it at stand-in classes.

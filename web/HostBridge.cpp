@@ -1,5 +1,7 @@
-// InterfaceJNI in the browser: there is no Java VM, so each of the twelve operations
-// asks the page's JavaScript host (host.js, `TwinDayHost.call`) by the same method name.
+// InterfaceJNI in the browser: there is no Java VM, so each host call (a row of the
+// host-call table, app/HostCalls.h) asks the page's JavaScript host (host.js,
+// `TwinDayHost.call`, whose list of calls the build writes from the same table) by the
+// same method name.
 // The trace gets the same `host` {method} event as on the desktop just before the call,
 // and what the host did comes back through twinday_host_did() as the same `host-did`
 // {method, detail} event and log line the desktop's Java host gives. The call returns
@@ -10,11 +12,9 @@
 #include <emscripten.h>
 
 #include "app/HostAnswer.h"
-#include "app/InterfaceJNI.h"
+#include "app/HostCalls.h"
 #include "engine/Log.h"
 #include "engine/Trace.h"
-
-const char* AppActivityClassName = "com/vorlent/plumtikabloom/AppActivity";
 
 namespace {
 
@@ -32,15 +32,15 @@ EM_JS(int, askPageHost, (const char* method), {
 });
 // clang-format on
 
-void callHost(const char* method) {
-  engine::trace::event("host", {{"method", method}});
-  int answer = askPageHost(method);
-  if (answer == 0) engine::log("No JavaScript host: %s skipped", method);
-  if (answer < 0) engine::log("Host method %s threw; see the browser's console", method);
-  if (answer <= 0) app::endHostCall(method);  // no answer will come
-}
-
 }  // namespace
+
+void app::callHost(const HostCall& call) {
+  engine::trace::event("host", {{"method", call.method}});
+  int answer = askPageHost(call.method);
+  if (answer == 0) engine::log("No JavaScript host: %s skipped", call.method);
+  if (answer < 0) engine::log("Host method %s threw; see the browser's console", call.method);
+  if (answer <= 0) app::endHostCall(call.method);  // no answer will come
+}
 
 // What the page's host did, for the trace and the log (the desktop host's report()).
 extern "C" EMSCRIPTEN_KEEPALIVE void twinday_host_did(const char* method, const char* detail) {
@@ -52,16 +52,3 @@ extern "C" EMSCRIPTEN_KEEPALIVE void twinday_host_did(const char* method, const 
 extern "C" EMSCRIPTEN_KEEPALIVE void twinday_host_answered(const char* method, int done) {
   app::hostAnswered(method, done != 0);
 }
-
-void InterfaceJNI::IntertialCall() { callHost("IntertialCall"); }
-void InterfaceJNI::IntertialCall_Video() { callHost("IntertialCall_Video"); }
-void InterfaceJNI::MoreGame1() { callHost("MoreGame1"); }
-void InterfaceJNI::MoreGame2() { callHost("MoreGame2"); }
-void InterfaceJNI::MoreGame3() { callHost("MoreGame3"); }
-void InterfaceJNI::MoreGame4() { callHost("MoreGame4"); }
-void InterfaceJNI::MoreGame() { callHost("MoreGame"); }
-void InterfaceJNI::BannerHide() { callHost("BannerHide"); }
-void InterfaceJNI::TakeCamera() { callHost("TakeCamera"); }
-void InterfaceJNI::PostOnFaceBook() { callHost("PostOnFaceBook"); }
-void InterfaceJNI::PostOnTwitter() { callHost("PostOnTwitter"); }
-void InterfaceJNI::PostOnEmail() { callHost("PostOnEmail"); }

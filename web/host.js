@@ -1,9 +1,9 @@
 // TwinDayHost — the game's host activity in the browser.
 //
-// The game calls TwinDayHost.call(method) for each of its twelve host operations (the
-// names of the desktop's Java host). There is no ad network, store page or social
-// network here: those requests are recorded and nothing a child can see happens — no
-// network, no links out. TakeCamera keeps the picture the game has just written
+// The game calls TwinDayHost.call(method) for each of its host calls (the names of the
+// desktop's Java host, all from the one table app/host-calls.json). There is no ad
+// network, store page or social network here: those requests are recorded and nothing
+// a child can see happens — no network, no links out. TakeCamera keeps the picture the game has just written
 // (/twinday/screeshot.png) in the album, the browser's IndexedDB, under a new name,
 // never replacing an earlier one, with the moment it was taken and what it is (the
 // photo of the twins, taken in the Lose scene, or the saved certificate). What each
@@ -20,19 +20,9 @@ const TwinDayHost = (() => {
   const PHOTO_DB = 'twinday-photos';
   const PHOTO_STORE = 'photos';
   const GAME_COPIES = '/twinday/photos';  // the game's folder of pictures no host confirmed
-  const REQUESTS = {
-    IntertialCall: 'interstitial advertisement',
-    IntertialCall_Video: 'video interstitial advertisement',
-    MoreGame1: 'more-games page 1',
-    MoreGame2: 'more-games page 2',
-    MoreGame3: 'more-games page 3',
-    MoreGame4: 'more-games page 4',
-    MoreGame: 'more-games page',
-    BannerHide: 'hide the banner advertisement',
-    PostOnFaceBook: 'post the certificate to Facebook',
-    PostOnTwitter: 'post the certificate to Twitter',
-    PostOnEmail: 'send the certificate by e-mail',
-  };
+  // The host calls, written here by the build from app/host-calls.json
+  // (tools/host_calls.py): name: { does: 'record' or 'keep-photo', request }.
+  const CALLS = {/* @HOST_CALLS@ */};
   const calls = [];  // every call, in order: {method, detail}
 
   function tell(method, detail) {
@@ -137,13 +127,13 @@ const TwinDayHost = (() => {
   const ANSWER_WITHIN_MS = 20000;
 
   // The capture file is read at once, so a later capture cannot change this picture.
-  function takeCamera() {
+  function keepPhoto(method) {
     let bytes;
     try {
       bytes = FS.readFile(CAPTURE_FILE);
     } catch (e) {
-      tell('TakeCamera', `failed: no capture file at ${CAPTURE_FILE}`);
-      answer('TakeCamera', false);
+      tell(method, `failed: no capture file at ${CAPTURE_FILE}`);
+      answer(method, false);
       return;
     }
     const taken = new Date();
@@ -152,13 +142,13 @@ const TwinDayHost = (() => {
     let answered = false;
     const once = (done, detail) => {
       if (answered) {
-        tell('TakeCamera', `${detail} (after the game had heard "not kept")`);
+        tell(method, `${detail} (after the game had heard "not kept")`);
         return;
       }
       answered = true;
       clearTimeout(late);
-      tell('TakeCamera', detail);
-      answer('TakeCamera', done);
+      tell(method, detail);
+      answer(method, done);
     };
     const late = setTimeout(() => once(false, `failed: no answer from IndexedDB within ${ANSWER_WITHIN_MS / 1000} s`),
         ANSWER_WITHIN_MS);
@@ -172,9 +162,10 @@ const TwinDayHost = (() => {
   }
 
   function call(method) {
-    if (method === 'TakeCamera') return takeCamera();
-    if (method in REQUESTS) return tell(method, `recorded request: ${REQUESTS[method]} (none in the browser)`);
-    tell(method, 'failed: no such host method');
+    const known = Object.prototype.hasOwnProperty.call(CALLS, method) ? CALLS[method] : null;
+    if (!known) return tell(method, 'failed: no such host method');
+    if (known.does === 'keep-photo') return keepPhoto(method);
+    return tell(method, `recorded request: ${known.request} (none in the browser)`);
   }
 
   // The picture of a record as a Blob: its bytes with their type, or, as kept by older

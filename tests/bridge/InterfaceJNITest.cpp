@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/HostCalls.h"
 #include "app/InterfaceJNI.h"
 #include "bridge/BridgeHarness.h"
 #include "engine/JavaVM.h"
@@ -238,6 +239,16 @@ TEST_P(EachOperation, HostReportsWhatItDid) {
 
 INSTANTIATE_TEST_SUITE_P(Bridge, EachOperation, testing::ValuesIn(kOperations),
                          [](const testing::TestParamInfo<Operation>& test) { return test.param.name; });
+
+// The cases above stand for every row of the host-call table (app/host-calls.json), in
+// its order: a call added there fails here until it has its cases.
+TEST(BridgeCases, AreTheHostCallTablesRows) {
+  std::vector<std::string> rows;
+  for (const app::HostCall& call : app::hostCalls()) rows.emplace_back(call.method);
+  std::vector<std::string> cases;
+  for (const Operation& op : kOperations) cases.emplace_back(op.name);
+  EXPECT_EQ(cases, rows);
+}
 
 // Calls from the main thread never return to Java, so local references made there live
 // until they are deleted; -Xcheck:jni warns once more than its 32 are alive (OpenJDK

@@ -6,12 +6,12 @@
 #include "app/Music.h"
 #include "app/SceneManager.h"
 #include "app/ScreenLayout.h"
-#include "engine/Automation.h"
 #include "engine/Headless.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/SceneRunner.h"
+#include "engine/ScriptPlayer.h"
 
 int deviceCheck = 0;
 
@@ -65,9 +65,9 @@ bool GameApplication::applicationDidFinishLaunching() {
   // the views the scenes were drawn for).
   const app::ScreenLayout layout = app::screenLayoutFor(runner.getWinSize());
   if (layout.exact)
-    engine::Automation::setCanvasMapping(nullptr, nullptr);
+    engine::setScriptCanvas(nullptr, nullptr);
   else
-    engine::Automation::setCanvasMapping(
+    engine::setScriptCanvas(
         [layout](engine::Vec2 p) {
           const GameLayer* scene = GameLayer::running();
           return scene ? scene->designToWindow(p) : layout.place(p);

@@ -578,7 +578,7 @@ json benchCapture(int width, int height) {
     frameStarts.clear();
     capturedAt = {};
     engine::Vec2 camera;
-    if (!automation.findPicture("L_BT_Camera-ipad.png", 1, camera)) {
+    if (!engine::findPicture("L_BT_Camera-ipad.png", 1, camera)) {
       std::fprintf(stderr, "game_bench: no camera button on the photo scene\n");
       return {};
     }

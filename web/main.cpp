@@ -4,7 +4,8 @@
 // fetches the first scene's assets into /assets/ and then starts this program with:
 //   --size WxH             the canvas in CSS pixels, taken as a desktop takes its window
 //                          (a portrait one shows the landscape game letterboxed)
-//   --script FILE          an automation script to play (ScriptPlayer)
+//   --script FILE          an automation script to play (engine::ScriptPlayer, a frame
+//                          at a time, as the desktop plays it)
 //   --touches-from-page    the script's touches come from a driver through the page
 //   --start-scene NAME     open at the beginning of this scene (a class name, "Bath")
 //                          instead of the main menu; a name that is no scene's is logged
@@ -28,16 +29,16 @@
 #include "app/GameSession.h"
 #include "app/SceneManager.h"
 #include "engine/Application.h"
-#include "engine/Automation.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/SceneRunner.h"
+#include "engine/Script.h"
+#include "engine/ScriptPlayer.h"
 #include "engine/Settings.h"
 #include "engine/Texture.h"
 #include "engine/Trace.h"
 #include "scenes/Scenes.h"
-#include "web/ScriptPlayer.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ struct WebOptions {
 };
 
 app::GameSession session;
-std::optional<web::ScriptPlayer> player;
+std::optional<engine::ScriptPlayer> player;
 std::string wantedText = "{}";
 bool running = false;  // main() has started the frames
 bool settingsChanged = false;
@@ -168,10 +169,13 @@ void frame() {
   engine::SceneRunner& runner = engine::SceneRunner::getInstance();
   // The script starts once the first frame has shown the menu, as on the desktop.
   if (player && runner.getFrameCount() > 0) {
-    bool failedBefore = !player->getError().empty();
-    if (!player->beforeFrame(queuedFingerEvents())) return;  // waiting for the page
-    if (!failedBefore && !player->getError().empty()) return stop(2);
-    if (player->isFinished() && player->quitRequested()) session.requestEnd();
+    const engine::ScriptPlayer::Next next = player->beforeFrame(queuedFingerEvents());
+    if (next == engine::ScriptPlayer::Next::hold) return;  // waiting for the page
+    if (next == engine::ScriptPlayer::Next::end && !player->getError().empty()) {
+      engine::log("script: %s", player->getError().c_str());
+      return stop(2);
+    }
+    if (next == engine::ScriptPlayer::Next::end && player->quitRequested()) session.requestEnd();
   }
   SceneManager::showWhenReady();  // a scene that waited for its files, once they are here
   if (!session.stepFrame()) return stop(0);
@@ -202,12 +206,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* twinday_wanted() {
   } else if (!player || player->isFinished()) {
     out = {{"kind", "finished"}, {"error", player ? player->getError() : ""}};
   } else {
-    const web::Wanted& w = player->wanted();
+    const engine::Wanted& w = player->wanted();
     static const char* kinds[] = {"nothing", "touch", "shot"};
     out = {{"kind", kinds[static_cast<int>(w.kind)]}, {"line", w.line}};
-    if (w.kind == web::Wanted::Kind::touch)
+    if (w.kind == engine::Wanted::Kind::touch)
       out.update({{"phase", w.phase}, {"x", w.point.x}, {"y", w.point.y}});
-    if (w.kind == web::Wanted::Kind::shot) out["file"] = w.file;
+    if (w.kind == engine::Wanted::Kind::shot) out["file"] = w.file;
   }
   out["frame"] = engine::SceneRunner::getInstance().getFrameCount();
   wantedText = out.dump();

@@ -312,7 +312,7 @@ TEST_F(Faults, DiskFullWhileSavingTheSoundChoiceKeepsItForTheNextFlush) {
   EXPECT_EQ(readBytes(settingsFile()), before);  // the old file, whole
   // The menu goes on with the new choice, and the next flush writes it.
   engine::Vec2 at;
-  EXPECT_TRUE(automation.findPicture("BT_Sound_Off_1_2-ipad.png", 1, at));
+  EXPECT_TRUE(engine::findPicture("BT_Sound_Off_1_2-ipad.png", 1, at));
   EXPECT_FALSE(engine::Settings::getInstance().getBoolForKey("SoundOn", true));
   ASSERT_TRUE(engine::Settings::getInstance().flush());
   EXPECT_NE(readBytes(settingsFile()).find("key=\"SoundOn\" value=\"false\""), std::string::npos);

@@ -434,12 +434,12 @@ export async function nextWanted(page, after) {
   }
 }
 
-const CDP_TYPES = ['touchStart', 'touchMove', 'touchEnd'];
+const CDP_TYPES = ['touchStart', 'touchMove', 'touchEnd', 'touchCancel'];
 async function sendTouch(cdp, wanted) {
   const point = { x: wanted.pageX, y: wanted.pageY, id: 1, radiusX: 4, radiusY: 4, force: 1 };
   await cdp.send('Input.dispatchTouchEvent', {
     type: CDP_TYPES[wanted.phase],
-    touchPoints: wanted.phase === 2 ? [] : [point],
+    touchPoints: wanted.phase >= 2 ? [] : [point],
   });
 }
 

@@ -11,16 +11,16 @@ struct VerbRule {
   const char* verb;
   int minNumbers;
   int maxNumbers;
-  bool takesText;    // a file name
-  bool takesPicture; // may start with @picture
+  bool takesText;     // a file name
+  bool takesPicture;  // may start with @picture
 };
 
 // Arity of each command; @picture forms are checked separately.
 constexpr VerbRule kVerbs[] = {
     {"wait", 1, 1, false, false}, {"tap", 2, 2, false, true},  {"down", 2, 2, false, false},
     {"move", 2, 2, false, false}, {"up", 2, 2, false, false},  {"cancel", 2, 2, false, false},
-    {"drag", 4, 5, false, true},
-    {"shot", 0, 0, true, false},  {"dump", 0, 0, true, false}, {"quit", 0, 0, false, false},
+    {"drag", 4, 5, false, true},  {"shot", 0, 0, true, false}, {"dump", 0, 0, true, false},
+    {"quit", 0, 0, false, false},
 };
 
 // The whole word must be the number: strtod stops at a NUL byte, which must not end a
@@ -127,8 +127,8 @@ bool parseCommand(int lineNumber, const std::vector<std::string>& parts, ScriptC
   }
   if (count < minNumbers || count > maxNumbers) {
     error = scriptLineError(lineNumber, command.verb + " takes " + std::to_string(minNumbers) +
-                                      (maxNumbers != minNumbers ? " to " + std::to_string(maxNumbers) : "") +
-                                      " numbers, not " + std::to_string(count));
+                                            (maxNumbers != minNumbers ? " to " + std::to_string(maxNumbers) : "") +
+                                            " numbers, not " + std::to_string(count));
     return false;
   }
   // Times and points are bounded so that every command is a finite amount of work

@@ -105,9 +105,8 @@ void gestureTouch(Vec2 from, Vec2 to, int moves, int i, int& phase, Vec2& point)
 }
 
 nlohmann::json dumpNode(Node* node) {
-  Rect box = node->getParent()
-                 ? node->getParent()->getNodeToWorldTransform().applyToRect(node->getBoundingBox())
-                 : node->getBoundingBox();
+  Rect box = node->getParent() ? node->getParent()->getNodeToWorldTransform().applyToRect(node->getBoundingBox())
+                               : node->getBoundingBox();
   nlohmann::json out = {
       {"type", node->getTypeName()},
       {"picture", node->getPictureName()},

@@ -59,10 +59,10 @@ nlohmann::json dumpNode(Node* node);
 // What the player waits for from outside the game.
 struct Wanted {
   enum class Kind { nothing, touch, shot } kind = Kind::nothing;
-  int phase = 0;       // touch: 0 began, 1 moved, 2 ended, 3 cancelled
-  Vec2 point;          // touch: view points
-  std::string file;    // shot: the script's file name
-  int line = 0;        // the script line that asks for it
+  int phase = 0;     // touch: 0 began, 1 moved, 2 ended, 3 cancelled
+  Vec2 point;        // touch: view points
+  std::string file;  // shot: the script's file name
+  int line = 0;      // the script line that asks for it
 };
 
 class ScriptPlayer {
@@ -92,11 +92,11 @@ class ScriptPlayer {
   struct Current {
     enum class Shape { wait, touch, gesture, shot } shape = Shape::wait;
     int line = 0;
-    int frames = 0;  // frames it takes
-    int done = 0;    // of them, run
-    int phase = 0;   // touch
-    Vec2 from, to;   // touch, gesture
-    int moves = 0;   // gesture
+    int frames = 0;              // frames it takes
+    int done = 0;                // of them, run
+    int phase = 0;               // touch
+    Vec2 from, to;               // touch, gesture
+    int moves = 0;               // gesture
     std::string file, fullPath;  // shot
   };
   bool start(const ScriptCommand& command, std::string& why);

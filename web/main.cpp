@@ -209,8 +209,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* twinday_wanted() {
     const engine::Wanted& w = player->wanted();
     static const char* kinds[] = {"nothing", "touch", "shot"};
     out = {{"kind", kinds[static_cast<int>(w.kind)]}, {"line", w.line}};
-    if (w.kind == engine::Wanted::Kind::touch)
-      out.update({{"phase", w.phase}, {"x", w.point.x}, {"y", w.point.y}});
+    if (w.kind == engine::Wanted::Kind::touch) out.update({{"phase", w.phase}, {"x", w.point.x}, {"y", w.point.y}});
     if (w.kind == engine::Wanted::Kind::shot) out["file"] = w.file;
   }
   out["frame"] = engine::SceneRunner::getInstance().getFrameCount();

@@ -87,8 +87,7 @@ class Monkey : public GameFixture, public ::testing::WithParamInterface<unsigned
   void goHome() {
     for (int press = 0; press < 12 && sceneNames.back() != "MainMenu"; ++press) {
       engine::Vec2 at;
-      if (!engine::findPicture("L_BT_Home-ipad.png", 1, at) &&
-          !engine::findPicture("BT_Back_2_1-ipad.png", 1, at)) {
+      if (!engine::findPicture("L_BT_Home-ipad.png", 1, at) && !engine::findPicture("BT_Back_2_1-ipad.png", 1, at)) {
         ASSERT_TRUE(automation.wait(0.5));  // a scene still sliding in shows its buttons soon
         continue;
       }

@@ -29,7 +29,8 @@ class ScriptPlayerTest : public EngineTest {
     auto note = [this](char phase) {
       return [this, phase](const std::vector<Touch*>& touches, Event*) {
         char text[48];
-        std::snprintf(text, sizeof text, "%c%.0f,%.0f", phase, touches[0]->getLocation().x, touches[0]->getLocation().y);
+        std::snprintf(text, sizeof text, "%c%.0f,%.0f", phase, touches[0]->getLocation().x,
+                      touches[0]->getLocation().y);
         frameText = text;
       };
     };
@@ -56,8 +57,8 @@ class ScriptPlayerTest : public EngineTest {
 struct PlayCase {
   const char* script;  // "$" stands for a temporary folder
   const char* frames;
-  const char* error;   // the start of the error; "" when the script plays through
-  const char* file;    // a file the script leaves in the folder, or ""
+  const char* error;  // the start of the error; "" when the script plays through
+  const char* file;   // a file the script leaves in the folder, or ""
   bool quits = false;
 };
 

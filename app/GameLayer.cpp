@@ -7,6 +7,13 @@
 
 using namespace engine;
 
+namespace {
+// A button takes touches while it shows.
+TouchGroup::Answers whileShown(Node* button) {
+  return [button] { return button->isVisible(); };
+}
+}  // namespace
+
 GameLayer::GameLayer() { winSize = SceneRunner::getInstance().getWinSize(); }
 
 void GameLayer::onEnter() {
@@ -94,8 +101,11 @@ bool GameLayer::touched(const Node* node) const {
   return node->getBoundingBox().containsPoint(touchPoint);
 }
 
-void GameLayer::makeTappable(std::initializer_list<Node*> nodes) {
-  for (Node* node : nodes) node->setMinTouchSize(kMinTouchPoints);
+void GameLayer::makeTappable(std::initializer_list<Node*> nodes, TouchGroup::Answers answers) {
+  for (Node* node : nodes) {
+    node->setMinTouchSize(kMinTouchPoints);
+    node->joinTouchGroup(touchGroup, answers);
+  }
 }
 
 void GameLayer::storeTouchPoint(const std::vector<Touch*>& touches) {
@@ -110,6 +120,7 @@ MenuItemImage* GameLayer::makeButton(const std::string& picture, void (GameLayer
   MenuItemImage* button =
       MenuItemImage::create(picture, picture, [this, handler](Ref* sender) { (this->*handler)(sender); });
   button->setMinTouchSize(kMinTouchPoints);
+  button->joinTouchGroup(touchGroup, whileShown(button));
   return button;
 }
 
@@ -131,6 +142,8 @@ void GameLayer::addBackNext(Vec2 backDesign, Vec2 nextDesign, std::vector<MenuIt
   nextButton = makeButton("BT_Next_1_1-ipad.png", &GameLayer::OnNext, nextDesign);
   keepAtCorner(backButton, backDesign);
   keepAtCorner(nextButton, nextDesign);
+  for (MenuItemImage* button : {backButton, nextButton})
+    button->joinTouchGroup(touchGroup, whileShown(button), true);  // others' touch areas keep out
   std::vector<MenuItemImage*> items = {backButton, nextButton};
   items.insert(items.end(), extra.begin(), extra.end());
   addButtonMenu(items, 0);

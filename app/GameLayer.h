@@ -17,6 +17,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "engine/Menu.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
+#include "engine/TouchGroup.h"
 
 class GameLayer : public engine::Layer {
  public:
@@ -56,6 +58,7 @@ class GameLayer : public engine::Layer {
 
  protected:
   GameLayer();
+  ~GameLayer() override { touchGroup->clear(); }  // its rules look at this scene
 
   // The common start of init(): layer, listener bound to began/moved/ended (a cancelled
   // touch goes to the ended handler) and attached to this layer, then scaleX, scaleY,
@@ -76,8 +79,11 @@ class GameLayer : public engine::Layer {
   // Whether touchPoint lies in the node's bounding box, or its touch box for a tappable
   // one (hidden or not, edges included).
   bool touched(const engine::Node* node) const;
-  // Tappable pictures answer over at least kMinTouchPoints in each direction.
-  void makeTappable(std::initializer_list<engine::Node*> nodes);
+  // Tappable pictures answer over at least kMinTouchPoints in each direction, sharing
+  // the space with the scene's other tappable pictures and buttons (engine/TouchGroup.h)
+  // while `answers` says they take a touch (empty: always). Scenes pass the steps their
+  // touch tests take each picture in.
+  void makeTappable(std::initializer_list<engine::Node*> nodes, engine::TouchGroup::Answers answers = {});
 
   // Moves a node placed at `design` to the view's corner nearest it (its picture's
   // scale already set), and lets script points on it follow.
@@ -163,6 +169,8 @@ class GameLayer : public engine::Layer {
   engine::Menu* buttonMenu = nullptr;
   engine::MenuItemImage* backButton = nullptr;
   engine::MenuItemImage* nextButton = nullptr;
+  // Every button and tappable picture of the scene; Back and Next keep clear.
+  std::shared_ptr<engine::TouchGroup> touchGroup = std::make_shared<engine::TouchGroup>();
 
  private:
   struct CornerItem {

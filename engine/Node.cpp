@@ -25,6 +25,7 @@ Node* Node::create() {
 }
 
 Node::~Node() {
+  if (touchGroup_) touchGroup_->remove(this);
   for (Node* child : children_) {
     child->parent_ = nullptr;
     child->release();
@@ -163,8 +164,20 @@ Rect Node::getBoundingBox() const {
   return getNodeToParentTransform().applyToRect(local);
 }
 
-Rect Node::getTouchBox() const {
-  Rect box = parent_ ? parent_->getNodeToWorldTransform().applyToRect(getBoundingBox()) : getBoundingBox();
+Rect Node::getWorldBoundingBox() const {
+  return parent_ ? parent_->getNodeToWorldTransform().applyToRect(getBoundingBox()) : getBoundingBox();
+}
+
+Rect Node::getTouchBox() const { return touchGroup_ ? touchGroup_->touchBoxOf(this) : getGrownTouchBox(); }
+
+void Node::joinTouchGroup(const std::shared_ptr<TouchGroup>& group, TouchGroup::Answers answers, bool keepClear) {
+  if (touchGroup_ && touchGroup_ != group) touchGroup_->remove(this);
+  touchGroup_ = group;
+  group->add(this, std::move(answers), keepClear);
+}
+
+Rect Node::getGrownTouchBox() const {
+  Rect box = getWorldBoundingBox();
   float w = std::max(box.size.width, minTouchSize_), h = std::max(box.size.height, minTouchSize_);
   return Rect(box.getMidX() - w / 2, box.getMidY() - h / 2, w, h);
 }

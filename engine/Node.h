@@ -18,11 +18,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/Geometry.h"
 #include "engine/Ref.h"
+#include "engine/TouchGroup.h"
 
 namespace engine {
 
@@ -73,12 +75,21 @@ class Node : public Ref {
   Vec2 convertToWorldSpace(Vec2 nodePoint) const;
   // Axis-aligned box of the content rectangle in the parent's space.
   Rect getBoundingBox() const;
+  // The bounding box in world points.
+  Rect getWorldBoundingBox() const;
   // The box a finger must hit, in world points: the world box, grown about its centre
-  // to at least getMinTouchSize() in each direction (0, the default, leaves it as is).
+  // to at least getMinTouchSize() in each direction (0, the default, leaves it as is),
+  // and in a touch group shared out with its neighbours (engine/TouchGroup.h).
   // For pictures that must stay smaller than a small finger.
   void setMinTouchSize(float points) { minTouchSize_ = points; }
   float getMinTouchSize() const { return minTouchSize_; }
+  Rect getGrownTouchBox() const;  // before any sharing
   Rect getTouchBox() const;
+  // Joins (or changes its rule in) a touch group, which it keeps alive while a member.
+  void joinTouchGroup(const std::shared_ptr<TouchGroup>& group, TouchGroup::Answers answers = {},
+                      bool keepClear = false);
+  // Whether it answers a touch now, by its group's rule (outside a group: yes).
+  bool answersTouch() const { return !touchGroup_ || touchGroup_->answers(this); }
 
   // ── appearance ───────────────────────────────────────────────────────────────
   void setOpacity(uint8_t opacity) { opacity_ = opacity; }
@@ -152,6 +163,7 @@ class Node : public Ref {
   uint8_t opacity_ = 255;
   bool visible_ = true;
   float minTouchSize_ = 0;
+  std::shared_ptr<TouchGroup> touchGroup_;
   int localZOrder_ = 0;
   bool running_ = false;
   std::string name_;

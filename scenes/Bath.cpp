@@ -70,8 +70,18 @@ bool Bath::init() {
   addBackNext(Vec2(125, 625), Vec2(855, 625));
   SetTools();
   bathStep = BathStep::rightTap;
-  makeTappable({left.hitBox, right.hitBox, showerIconSprite, showerSprite, brushSprite, sprayBottleSprite, left.plug,
-                right.plug, towelSprite});
+  // Each target answers in the steps TouchOnSprite takes it in; only then does its
+  // touch area count against its neighbours' (the tools lie side by side on the table).
+  const struct {
+    Node* target;
+    BathStep step;
+  } answering[] = {
+      {right.hitBox, BathStep::rightTap}, {left.hitBox, BathStep::leftTap},      {showerIconSprite, BathStep::shower},
+      {brushSprite, BathStep::brush},     {sprayBottleSprite, BathStep::bottle}, {right.plug, BathStep::rightPlug},
+      {left.plug, BathStep::leftPlug},    {towelSprite, BathStep::towel},
+  };
+  for (const auto& row : answering) makeTappable({row.target}, [this, step = row.step] { return bathStep == step; });
+  makeTappable({showerSprite}, [this] { return bathStep == BathStep::shower || bathStep == BathStep::rinse; });
   return true;
 }
 
@@ -103,6 +113,9 @@ void Bath::SetTools() {
   };
   addSprites(tools);
 
+  // The towel hangs beside Next as the room drew it, so on a wider view it goes to the
+  // corner with the button instead of closing over it.
+  keepAtCorner(towelSprite, {960, 560});
   Arrow_Move();  // above the right tap
 
   showerHome = showerSprite->getPosition();
@@ -145,7 +158,7 @@ void Bath::pointArrowAtShower() {
 void Bath::pointArrowAtTowel() {
   arrowSprite->setRotation(-90);
   arrowSprite->stopAllActions();
-  arrowSprite->setPosition(GetPosition(863, 510));
+  arrowSprite->setPosition(GetCornerPosition({863, 510}));  // beside the towel, wherever it hangs
   Arrow_MoveUpDown();
 }
 

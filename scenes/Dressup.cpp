@@ -33,8 +33,9 @@ bool Dressup::init() {
   AddItems();
   LoadAllButton();
   dressStage = 0;
-  makeTappable(
-      {girlOldDiaperSprite, boyOldDiaperSprite, iconButton1, iconButton2, iconButton3, iconButton4, iconButton5});
+  // The diapers answer before the stars, the categories after (as TouchOnSprite tests).
+  makeTappable({girlOldDiaperSprite, boyOldDiaperSprite}, [this] { return dressStage == 0; });
+  makeTappable({iconButton1, iconButton2, iconButton3, iconButton4, iconButton5}, [this] { return dressStage == 1; });
   return true;
 }
 

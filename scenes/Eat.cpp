@@ -62,8 +62,20 @@ bool Eat::init() {
 
   AddItems();
   feedStep = FeedStep::girlNapkin;
-  makeTappable(
-      {girl.napkin, boy.napkin, girl.spoon, boy.spoon, napkinBoxSprite, paperNapkinSprite, girl.bottle, boy.bottle});
+  // Each item answers in the steps TouchOnSprite takes it in; only then does its touch
+  // area count against its neighbours' (spoons, bottles and the box lie close together).
+  const struct {
+    Node* item;
+    FeedStep step;
+  } answering[] = {
+      {girl.napkin, FeedStep::girlNapkin},      {boy.napkin, FeedStep::boyNapkin},
+      {girl.spoon, FeedStep::girlSpoon},        {boy.spoon, FeedStep::boySpoon},
+      {paperNapkinSprite, FeedStep::firstWipe}, {girl.bottle, FeedStep::girlBottle},
+      {boy.bottle, FeedStep::boyBottle},
+  };
+  for (const auto& row : answering) makeTappable({row.item}, [this, step = row.step] { return feedStep == step; });
+  makeTappable({napkinBoxSprite},
+               [this] { return feedStep == FeedStep::firstWipe || feedStep == FeedStep::secondWipe; });
   return true;
 }
 

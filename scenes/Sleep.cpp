@@ -35,7 +35,8 @@ bool Sleep::init() {
   AddItems();
   pointArrowAt(leftHitBox);
   sleepStep = 0;
-  makeTappable({leftHitBox, rightHitBox});
+  makeTappable({leftHitBox}, [this] { return sleepStep == 0; });  // the girl first, then the boy
+  makeTappable({rightHitBox}, [this] { return sleepStep == 1; });
   return true;
 }
 

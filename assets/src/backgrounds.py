@@ -112,14 +112,17 @@ def splash(doc):
             x = (i * 173) % 1000 + 12 + dx
             y = 300 + (i * 97) % 440
             doc.add(soft_star(doc, r.x(x), r.y(y), (5 + (i % 3) * 2) * s, fill="#fff0a8", sw=1.5))
-    # In the wide (-hd) picture the sound button sits in the top right corner, right
-    # where the bunting would run on behind it: there the string ends on a pin short of
-    # the button, its flags spaced as in the 4:3 room.
+    # In the wide pictures the sound button sits in the top right corner, right where
+    # the bunting would run on behind it: there the string ends on a pin short of the
+    # button, its flags spaced as in the 4:3 room. In the room drawn out sideways the
+    # view's corner falls anywhere from the 4:3 edge outwards, so the string ends short
+    # of the 4:3 corner there too.
     wide = doc.w * 3 > doc.h * 4 and not getattr(doc, "uniform", False)
-    end = 915 if wide else r.hi + 20
+    short = doc.w * 3 > doc.h * 4
+    end = 915 if short else r.hi + 20
     n = 14 if wide else int(round(16 * (end - r.lo + 20) / 1064))
     doc.add(*bunting(r, 760, (PINK_DEEP, BLUE_DEEP, LEMON_DEEP, MINT_DEEP, LILAC_DEEP), x0=r.lo - 20, x1=end, n=n))
-    if wide:
+    if short:
         doc.add(circle(r.x(end), r.y(760), 7 * s, WOOD, sw=2.5), circle(r.x(end) - 2 * s, r.y(760) - 2 * s, 2.2 * s,
                                                                        WHITE, stroke="none", sw=0, opacity=0.8))
     # shelf for the candle and the other-games tiles

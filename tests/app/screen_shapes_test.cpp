@@ -1,11 +1,11 @@
 // Every landscape shape from 4:3 to 21:9: the whole day played at each, and after every
 // step of the walk the scene graph is held to the layout rules — no picture drawn more
 // than 10 % out of its own proportions (on the views not drawn for per axis), the
-// buttons on screen, every touch area at least 48 window points across, no two buttons'
-// touch areas overlapping (on the other views) — and the certificate's card grows without a jump to the
-// scale it keeps. Where tappable pictures' touch areas overlap each other or a button's
-// (the design lays the bath's tools side by side on one table), the test records it as
-// the property "touch_overlaps".
+// buttons on screen, every touch area at least 48 window points across, no two touch
+// areas that answer at the same time overlapping, Back and Next included — and the
+// certificate's card grows without a jump to the scale it keeps. Only pictures the
+// layout draws over each other keep overlapping touch areas (kLayoutOverlaps); the test
+// records how far as the property "layout_overlaps".
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -43,6 +43,21 @@ const Shape kShapes[] = {
     {"tablet-4x3", 1366, 1024},
 };
 
+// Pictures that overlap where the layout puts them, both answering all the time. A touch
+// area never shrinks into its own picture, so theirs overlap as the pictures do: a
+// touch there plays both toys, as it always has, and the menu gives it to the tile
+// drawn later.
+struct LayoutOverlap {
+  const char* first;
+  const char* second;
+  bool exactOnly;  // elsewhere the layout parts them
+};
+const LayoutOverlap kLayoutOverlaps[] = {
+    {"Toys_1_5-ipad.png", "Toys_1_3-ipad.png", false},
+    {"Toys_1_8-ipad.png", "Toys_1_2-ipad.png", false},
+    {"BT_Sound_On_1_1-ipad.png", "i2.png", true},  // elsewhere the sound button takes the corner
+};
+
 constexpr float kMostDistortion = 1.10f + 1e-4f;  // the certificate frame is 1.1 taller by design
 
 // How far a sprite is drawn out of its picture's own proportions (1 = not at all).
@@ -60,16 +75,15 @@ float distortion(const engine::Sprite* sprite) {
 
 struct Target {
   std::string picture;
-  Rect box;
-  bool button;
+  Rect touch;
+  Rect own;  // the picture's box
 };
 
 struct Findings {
   float mostDistortion = 1;
   std::string mostDistorted;
   std::vector<std::string> problems;
-  std::vector<std::string> overlaps;        // of tappable pictures
-  std::vector<std::string> buttonOverlaps;  // of two buttons
+  std::vector<std::string> layoutOverlaps;  // of kLayoutOverlaps, with their size
 };
 
 bool overlap(const Rect& a, const Rect& b) {  // sharing more than an edge
@@ -100,7 +114,7 @@ void look(Node* node, const engine::Size& view, Findings& out, std::vector<Targe
     Rect touch = node->getTouchBox();
     if (touch.size.width < 48 - 1e-3f || touch.size.height < 48 - 1e-3f)
       out.problems.push_back(picture + " has a touch box under 48 points");
-    targets.push_back({picture, touch, button != nullptr});
+    if (node->answersTouch()) targets.push_back({picture, touch, node->getWorldBoundingBox()});
   }
   // The certificate's card while it still spins in: nothing on it can be hit yet.
   if (node->getNumberOfRunningActions() > 0 && node->getRotation() != 0) return;
@@ -124,7 +138,7 @@ class ScreenShapes : public GameFixture, public ::testing::WithParamInterface<Sh
     return out;
   }
 
-  Findings check() {
+  Findings check(bool exact) {
     Findings out;
     std::vector<Target> targets;
     const engine::Size winSize = engine::SceneRunner::getInstance().getWinSize();
@@ -132,8 +146,19 @@ class ScreenShapes : public GameFixture, public ::testing::WithParamInterface<Sh
     for (size_t i = 0; i < targets.size(); ++i)
       for (size_t j = i + 1; j < targets.size(); ++j) {
         const Target &a = targets[i], &b = targets[j];
-        if (!overlap(a.box, b.box)) continue;
-        (a.button && b.button ? out.buttonOverlaps : out.overlaps).push_back(a.picture + " overlaps " + b.picture);
+        if (!overlap(a.touch, b.touch)) continue;
+        const std::string pair = a.picture + " overlaps " + b.picture;
+        const bool listed = std::any_of(std::begin(kLayoutOverlaps), std::end(kLayoutOverlaps), [&](const auto& l) {
+          return (exact || !l.exactOnly) &&
+                 ((a.picture == l.first && b.picture == l.second) || (a.picture == l.second && b.picture == l.first));
+        });
+        if (!listed || !overlap(a.own, b.own)) {
+          out.problems.push_back("the touch areas of " + pair);
+          continue;
+        }
+        const float w = std::min(a.touch.getMaxX(), b.touch.getMaxX()) - std::max(a.touch.getMinX(), b.touch.getMinX());
+        const float h = std::min(a.touch.getMaxY(), b.touch.getMaxY()) - std::max(a.touch.getMinY(), b.touch.getMinY());
+        out.layoutOverlaps.push_back(pair + " by " + std::to_string(w) + " x " + std::to_string(h));
       }
     return out;
   }
@@ -149,16 +174,9 @@ TEST_P(ScreenShapes, EveryStepOfTheDayComposes) {
   for (const std::string& step : steps()) {
     ASSERT_NO_FATAL_FAILURE(play(step));
     const std::string scene = scenes().empty() ? "MainMenu" : scenes().back();
-    Findings found = check();
+    Findings found = check(exact);
     for (const std::string& problem : found.problems) ADD_FAILURE() << scene << ": " << problem;
-    // The views drawn for keep their buttons where they were, touching or not.
-    for (const std::string& overlap : found.buttonOverlaps) {
-      if (exact)
-        found.overlaps.push_back(overlap);
-      else
-        ADD_FAILURE() << scene << ": " << overlap;
-    }
-    for (const std::string& overlap : found.overlaps) overlaps.insert(scene + ": " + overlap);
+    for (const std::string& overlap : found.layoutOverlaps) overlaps.insert(scene + ": " + overlap);
     if (found.mostDistortion > most) {
       most = found.mostDistortion;
       where = scene + ": " + found.mostDistorted;
@@ -182,7 +200,7 @@ TEST_P(ScreenShapes, EveryStepOfTheDayComposes) {
   RecordProperty("most_distortion", std::to_string(most) + " " + where);
   std::string listed;
   for (const std::string& overlap : overlaps) listed += overlap + "; ";
-  RecordProperty("touch_overlaps", listed);
+  RecordProperty("layout_overlaps", listed);
 }
 
 TEST_P(ScreenShapes, TheCertificatesCardGrowsToTheScaleItKeeps) {

@@ -101,7 +101,7 @@ bool GameLayer::touched(const Node* node) const {
   return node->getBoundingBox().containsPoint(touchPoint);
 }
 
-void GameLayer::makeTappable(std::initializer_list<Node*> nodes, TouchGroup::Answers answers) {
+void GameLayer::makeTappable(std::initializer_list<Node*> nodes, const TouchGroup::Answers& answers) {
   for (Node* node : nodes) {
     node->setMinTouchSize(kMinTouchPoints);
     node->joinTouchGroup(touchGroup, answers);

@@ -83,7 +83,7 @@ class GameLayer : public engine::Layer {
   // the space with the scene's other tappable pictures and buttons (engine/TouchGroup.h)
   // while `answers` says they take a touch (empty: always). Scenes pass the steps their
   // touch tests take each picture in.
-  void makeTappable(std::initializer_list<engine::Node*> nodes, engine::TouchGroup::Answers answers = {});
+  void makeTappable(std::initializer_list<engine::Node*> nodes, const engine::TouchGroup::Answers& answers = {});
 
   // Moves a node placed at `design` to the view's corner nearest it (its picture's
   // scale already set), and lets script points on it follow.

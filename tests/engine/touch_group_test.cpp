@@ -30,7 +30,8 @@ Node* addMember(Node* root, const std::shared_ptr<TouchGroup>& group, const Memb
   node->setPosition(m.picture.getMidX(), m.picture.getMidY());
   node->setMinTouchSize(48);
   const bool answers = m.answers;
-  node->joinTouchGroup(group, [answers] { return answers; }, m.keepClear);
+  const TouchGroup::Answers rule = [answers] { return answers; };
+  node->joinTouchGroup(group, rule, m.keepClear);
   root->addChild(node);
   return node;
 }

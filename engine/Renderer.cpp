@@ -186,6 +186,21 @@ void Renderer::drawQuad(Texture* texture, const AffineTransform& transform, cons
   }
 }
 
+void Renderer::drawPicture(Texture* picture) {
+  SDL_Texture* texture = picture ? picture->getSDLTexture() : nullptr;
+  if (!texture || !renderer_) return;
+  flush();
+  // One texel to one pixel needs no filtering, and nearest costs a software rasteriser
+  // (llvmpipe's OpenGL) a third less; a view scaled to its window keeps the filter.
+  float scaleX = 1, scaleY = 1;
+  SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+  SDL_SetTextureScaleMode(texture, scaleX == 1 && scaleY == 1 ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  // A plain copy, not triangles: the software renderer copies it pixel for pixel.
+  if (SDL_RenderCopy(renderer_, texture, nullptr, nullptr) != 0) log("Renderer: drawing failed: %s", SDL_GetError());
+  ++drawCalls_;
+}
+
 void Renderer::addQuadVertices(const SDL_Vertex v[4]) {
   int base = static_cast<int>(batchVertices_.size());
   batchVertices_.insert(batchVertices_.end(), v, v + 4);

@@ -81,6 +81,9 @@ class Renderer {
   // by nothing, texture coordinates 0–1.
   void drawTriangles(Texture* texture, const SDL_Vertex* vertices, int vertexCount,
                      const int* indices, int indexCount, BlendMode blend);
+  // A picture of the current target's size over the whole target, pixel for pixel
+  // (alpha-blended: exact where it is opaque or clear).
+  void drawPicture(Texture* picture);
   // Sends the pending batch to SDL. Called before anything that changes SDL state.
   void flush();
 

@@ -13,6 +13,7 @@
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
+#include "engine/Texture.h"
 #include "engine/Trace.h"
 
 namespace engine {
@@ -265,10 +266,22 @@ bool SceneRunner::step() {
   return !ended_;
 }
 
+void SceneRunner::drawFrameFromPicture(Texture* picture, Node* over) {
+  framePicture_ = {RefPtr<Texture>(picture), RefPtr<Node>(over), running_};
+}
+
 void SceneRunner::draw() {
   renderer_->resetStatistics();
   renderer_->clear(clearColour_[0], clearColour_[1], clearColour_[2], 255);
-  if (running_) running_->visit(*renderer_, AffineTransform::identity());
+  FramePicture frame;
+  std::swap(frame, framePicture_);
+  if (frame.picture && running_ && frame.scene == running_) {
+    renderer_->drawPicture(frame.picture.get());
+    if (Node* parent = frame.over ? frame.over->getParent() : nullptr)
+      frame.over->visit(*renderer_, parent->getNodeToWorldTransform());
+  } else if (running_) {
+    running_->visit(*renderer_, AffineTransform::identity());
+  }
   if (overlay_) overlay_->visit(*renderer_, AffineTransform::identity());
   renderer_->flush();
 }
@@ -286,6 +299,7 @@ void SceneRunner::reset() {
   hideOverlay();
   overlayTouches_.clear();
   postDraw_.clear();
+  framePicture_ = {};
   EventDispatcher::getInstance().cancelAllTouches();
   totalTime_ = 0.0;
   frames_ = 0;

@@ -37,6 +37,7 @@ namespace engine {
 class Node;
 class Scene;
 class Renderer;
+class Texture;
 
 class SceneRunner {
  public:
@@ -93,6 +94,13 @@ class SceneRunner {
   void setClearColour(uint8_t r, uint8_t g, uint8_t b) { clearColour_ = {r, g, b}; }
   // Work to run after the next frame's draw (render-texture saves, screenshots).
   void addPostDrawTask(std::function<void()> task) { postDraw_.push_back(std::move(task)); }
+  // This frame only: the view shows `picture` — the running scene just drawn into a
+  // texture of the view's size, e.g. a photo — with `over` (a node of that scene left
+  // out of the picture) drawn on top, instead of drawing the whole scene a second time.
+  // Pixel for pixel what the scene would draw, where the picture is opaque and nothing
+  // of the scene above `over` covers it; what moves after the picture was drawn shows
+  // from the next frame. Dropped when the scene changes first.
+  void drawFrameFromPicture(Texture* picture, Node* over);
 
   // An overlay (a message on show): a node drawn over every scene, outside them, until
   // hideOverlay() or until `seconds` of the game's time have passed (fading in and out).
@@ -129,6 +137,11 @@ class SceneRunner {
   bool drawRequested_ = false;
   bool drawEveryFrame_ = true;
   std::array<uint8_t, 3> clearColour_{0, 0, 0};
+  struct FramePicture {
+    RefPtr<Texture> picture;
+    RefPtr<Node> over;
+    Scene* scene = nullptr;  // the running scene it was drawn from
+  } framePicture_;
   double interval_ = 1.0 / 60.0;
   double totalTime_ = 0.0;
   double clockBase_ = 0.0;      // time and frame where the current interval began

@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/MessageBox.h"
 #include "engine/RenderTexture.h"
+#include "engine/SceneRunner.h"
 
 using namespace engine;
 
@@ -33,6 +34,7 @@ bool Lose::init() {
   // Each button pulses with its own pair of actions; 0.9 × scaleMin is a double product.
   cameraButton->runAction(makePulse(float(scaleMin * 0.9), scaleMin));
   homeButton->runAction(makePulse(float(scaleMin * 0.9), scaleMin));
+  readyTexture = RenderTexture::create(static_cast<int>(winSize.width), static_cast<int>(winSize.height));
   return true;
 }
 
@@ -60,8 +62,10 @@ void Lose::OnNext(Ref*) {
 }
 
 void Lose::ImageGenerate1() {
-  RenderTexture* texture =
-      RenderTexture::create(static_cast<int>(winSize.width), static_cast<int>(winSize.height));
+  // Later photos of the visit get textures of their own: a save still reading one back
+  // keeps its picture.
+  RefPtr<RenderTexture> texture = std::move(readyTexture);
+  if (!texture) texture = RenderTexture::create(static_cast<int>(winSize.width), static_cast<int>(winSize.height));
   if (!texture) {
     log("Lose: no off-screen picture to take the photo with; no photo this time");
     return;
@@ -72,6 +76,10 @@ void Lose::ImageGenerate1() {
   (getParent() ? getParent() : this)->visit();  // the running scene (just this layer if it has none)
   texture->end();
   buttonMenu->setVisible(true);
+  // This frame shows the photo with the buttons on it rather than drawing the room a
+  // second time (at 2048 x 1536 a software rasteriser takes a whole frame for that); the
+  // buttons touch none of the twins above them.
+  SceneRunner::getInstance().drawFrameFromPicture(texture->getTexture(), buttonMenu);
   // The file is written after this frame's draw; the layer is kept alive until then.
   RefPtr<Lose> self(this);
   texture->saveToFile(kCaptureFileName, true, [self](bool ok, const std::string& path) {

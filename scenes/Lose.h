@@ -3,7 +3,8 @@
 // The camera button takes the photo: ImageGenerate1() draws the running scene once,
 // with the button menu hidden, into an off-screen texture and saves it as the capture
 // file — "screeshot.png" in the writable directory, window-sized, PNG with alpha, the
-// same name for every photo. The engine writes the file after the frame is drawn
+// same name for every photo; that frame shows the photo with the buttons drawn on it
+// instead of drawing the room a second time. The engine writes the file after the frame is drawn
 // (temp file and rename, so it is never half-written); 0.05 s later OnNext_Click tells
 // the host about the photo and opens the certificate. Back and Home still work in
 // between; leaving first drops the pending OnNext_Click with the scene.
@@ -19,6 +20,7 @@
 
 #include "app/GameLayer.h"
 #include "app/PhotoHandOff.h"  // kCaptureFileName
+#include "engine/RenderTexture.h"
 
 class Lose : public GameLayer {
  public:
@@ -46,4 +48,7 @@ class Lose : public GameLayer {
   // Set once any capture of this visit reached the disk. Captures never damage the
   // file, so after a later failed one the file still holds this visit's photo.
   bool photoWritten = false;
+  // The first photo's off-screen texture, made with the scene: making one of the view's
+  // size takes a software rasteriser 7 ms at 2048 x 1536, better spent before the press.
+  engine::RefPtr<engine::RenderTexture> readyTexture;
 };

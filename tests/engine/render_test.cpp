@@ -469,6 +469,58 @@ TEST_F(RenderTextureTest, DrawsASubtreeExactlyAsTheScreenDoesAndSavesItsAlpha) {
   EXPECT_EQ(saved.atGL(hiddenOnly.x, hiddenOnly.y), kWhite) << "the hidden child was drawn";
 }
 
+// A frame drawn from a capture of the scene (the photo) with the buttons left out of it
+// drawn on top is the frame the scene itself draws, pixel for pixel; the next frame, or
+// a frame after the scene changed, draws the scene again.
+TEST_F(RenderTextureTest, AFrameFromACaptureWithTheButtonsOnTopIsTheScenesOwnFrame) {
+  Scene* scene = Scene::create();
+  Layer* layer = Layer::create();
+  scene->addChild(layer);
+  Sprite* room = Sprite::create(picture("room.png", kViewWidth, kViewHeight, [](int x, int y) {
+    return Rgba{static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(x ^ y), 255};
+  }));
+  room->setPosition(centre);
+  layer->addChild(room, 0);
+  layer->addChild(makeCard(), 1);
+  Sprite* button = Sprite::create(solidPicture("button.png", 24, 24, kBlue));
+  button->setPosition(230, 20);
+  button->setRotation(10);
+  layer->addChild(button, 2);
+  runner().runWithScene(scene);
+  const Picture scenesOwn = drawFrame();
+
+  auto captureWithoutTheButton = [&]() {
+    RenderTexture* rt = RenderTexture::create(kViewWidth, kViewHeight);
+    EXPECT_NE(rt, nullptr);
+    button->setVisible(false);
+    rt->begin();
+    scene->visit();
+    rt->end();
+    button->setVisible(true);
+    runner().drawFrameFromPicture(rt->getTexture(), button);
+  };
+  captureWithoutTheButton();
+  const Picture fromCapture = drawFrame();
+  if (fromCapture.rgba != scenesOwn.rgba) {
+    std::filesystem::create_directories(TWINDAY_BUILD_DIR "/test-output");
+    ADD_FAILURE() << "the frame from the capture differs; it | the scene's own in "
+                  << engine_test::saveSideBySide(fromCapture, scenesOwn,
+                                                 TWINDAY_BUILD_DIR "/test-output/frame_from_capture.png");
+  }
+  EXPECT_EQ(fromCapture.atGL(230, 20), kBlue) << "the button is not on the frame";
+
+  button->setPosition(30, 20);  // moved after the capture's frame: the scene draws it there
+  EXPECT_EQ(drawFrame().atGL(30, 20), kBlue);
+
+  captureWithoutTheButton();
+  Scene* next = Scene::create();
+  Sprite* plain = Sprite::create(solidPicture("plain.png", kViewWidth, kViewHeight, kGreen));
+  plain->setPosition(centre);
+  next->addChild(plain);
+  runner().replaceScene(next);
+  EXPECT_EQ(drawFrame().atGL(100, 100), kGreen) << "a capture of the scene left was shown over the new one";
+}
+
 TEST_F(RenderTextureTest, TranslucentPixelsAreSavedWithTheirOwnColour) {
   // A PNG with alpha stores colour and coverage apart: a white square at opacity 100
   // over nothing is white at 100/255, not grey. Pictures laid over paper or another

@@ -4,10 +4,10 @@
 // with the button menu hidden, into an off-screen texture and saves it as the capture
 // file — "screeshot.png" in the writable directory, window-sized, PNG with alpha, the
 // same name for every photo; that frame shows the photo with the buttons drawn on it
-// instead of drawing the room a second time. The engine writes the file after the frame is drawn
-// (temp file and rename, so it is never half-written); 0.05 s later OnNext_Click tells
-// the host about the photo and opens the certificate. Back and Home still work in
-// between; leaving first drops the pending OnNext_Click with the scene.
+// instead of drawing the room a second time. The engine writes the file after the frame
+// is drawn (temp file and rename, so it is never half-written); 0.05 s later
+// OnNext_Click tells the host about the photo and opens the certificate. Back and Home
+// still work in between; leaving first drops the pending OnNext_Click with the scene.
 //
 // OnNext_Click hands the photo over through app::handOverCapture, which keeps a copy in
 // the game's folder until the host confirms its own. A capture that could not be

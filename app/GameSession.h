@@ -57,6 +57,9 @@ struct GameSessionDef {
   // Hands the scenes' factories to the SceneManager (scenes/Scenes.h: registerScenes);
   // app/ knows no scene, so the platform, which links both, passes it. Required.
   void (*registerScenes)() = nullptr;
+  // Hears what each picture handed to the host is, just before the host is asked
+  // (app/PhotoHandOff.h); a browser's album keeps it with the picture. Optional.
+  std::function<void(PictureKind kind)> onPictureHandedOver;
   // Called after each phase of open() with its name ("SDL events and timer", "audio
   // open", "platform entry", "view", "launch sequence (menu built)"); the start-up
   // benchmark times them.
@@ -84,6 +87,10 @@ class GameSession {
   engine::Renderer* view() const { return view_.get(); }
   // What one scene hands to the next, kept for as long as this session is open.
   PhotoHandOff& photoHandOff() { return photoHandOff_; }
+  // Tells the platform what the picture being handed to the host is (handOverCapture).
+  void pictureHandedOver(PictureKind kind) const {
+    if (def_.onPictureHandedOver) def_.onPictureHandedOver(kind);
+  }
   // The session that is open (from open() to tearDown()), for the scenes to reach its
   // state; null when none is.
   static GameSession* current();

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/GameSession.h"
 #include "app/HostAnswer.h"
 #include "app/InterfaceJNI.h"
 #include "engine/FileUtils.h"
@@ -38,7 +39,10 @@ std::string keepCopyOfCapture() {
 
 }  // namespace
 
-void handOverCapture(const std::function<void(bool kept)>& done) {
+const char* nameOf(PictureKind kind) { return kind == PictureKind::photo ? "photo" : "certificate"; }
+
+void handOverCapture(PictureKind kind, const std::function<void(bool kept)>& done) {
+  if (GameSession* session = GameSession::current()) session->pictureHandedOver(kind);
   auto copy = std::make_shared<std::string>(keepCopyOfCapture());
   awaitHostAnswer("TakeCamera", [copy, done](bool kept) {
     engine::FileUtils& files = engine::FileUtils::getInstance();

@@ -3,7 +3,7 @@
 //
 // The capture file (kCaptureFileName in the writable directory) is overwritten by every
 // photo and by every certificate save, so a picture the host did not keep would be lost
-// at the next one. handOverCapture(done) therefore first copies the capture into the
+// at the next one. handOverCapture(kind, done) therefore first copies the capture into the
 // writable directory's "photos" folder under the first free name of TwinDay-1.png,
 // TwinDay-2.png … (never over an earlier file; numbered rather than dated so that a
 // headless run's trace is the same every time), then asks the host to store it
@@ -33,7 +33,13 @@ namespace app {
 // The folder, in the writable directory, that keeps pictures the host has not confirmed.
 inline constexpr const char* kKeptPhotosFolder = "photos";
 
-void handOverCapture(const std::function<void(bool kept)>& done);
+// What a picture handed to the host is: the photo of the twins or the saved certificate.
+enum class PictureKind { photo, certificate };
+const char* nameOf(PictureKind kind);  // "photo", "certificate"
+
+// `kind` is what the capture file holds now; the session's platform hears it before the
+// host is asked (GameSessionDef::onPictureHandedOver: a browser's album keeps it).
+void handOverCapture(PictureKind kind, const std::function<void(bool kept)>& done);
 
 class PhotoHandOff {
  public:

@@ -299,7 +299,7 @@ void Certificate::MoveFile11() {
     return;
   }
   RefPtr<Certificate> self(this);
-  app::handOverCapture([self](bool kept) {
+  app::handOverCapture(app::PictureKind::certificate, [self](bool kept) {
     self->buttonMenu->setVisible(true);
     showMessageBox(kept ? kSavedMessage : kNotSavedMessage, "");
   });

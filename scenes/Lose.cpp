@@ -95,7 +95,7 @@ void Lose::OnNext_Click() {
   // copy, one stays in the game's own folder (the certificate's save overwrites the
   // capture file). A photo that could not be taken is said so, briefly.
   if (photoWritten) {
-    app::handOverCapture({});
+    app::handOverCapture(app::PictureKind::photo, {});
   } else {
     log("Lose: no photo was written; the host is not asked to keep one");
     showMessageBox("Photo not taken", "");

@@ -1,25 +1,27 @@
 // TwinDayHost — the game's host activity in the browser.
 //
 // The game calls TwinDayHost.call(method) for each of its host calls (the names of the
-// desktop's Java host, all from the one table app/host-calls.json). There is no ad
-// network, store page or social network here: those requests are recorded and nothing
-// a child can see happens — no network, no links out. TakeCamera keeps the picture the game has just written
-// (/twinday/screeshot.png) in the album, the browser's IndexedDB, under a new name,
-// never replacing an earlier one, with the moment it was taken and what it is (the
-// photo of the twins, taken in the Lose scene, or the saved certificate). What each
-// call did goes back to the game as a `host-did` trace event (Module._twinday_host_did),
+// desktop's Java host, all from the one table app/host-calls.json), through the page
+// contract (web/contract.js). There is no ad network, store page or social network
+// here: those requests are recorded and nothing a child can see happens — no network,
+// no links out. TakeCamera keeps the picture the game has just written
+// (TwinDayContract.paths.capture) in the album, the browser's IndexedDB, under a new
+// name, never replacing an earlier one, with the moment it was taken and what it is (the
+// photo of the twins or the saved certificate, as the game said handing it over). What
+// each call did goes back to the game as a `host-did` trace event (twinday_host_did),
 // as the desktop host's report does; a picture that cannot be kept (no IndexedDB, the
 // page or the browser refuses it, the storage is full) is reported as "failed: reason".
 // The game waits for TakeCamera's outcome before it tells the parent the photo is
-// saved: kept or not goes back through Module._twinday_host_answered, once per call.
+// saved: kept or not goes back through twinday_host_answered, once per call.
 // The grown-ups' corner (album.js) lists, downloads and deletes what the album keeps.
 'use strict';
 
 const TwinDayHost = (() => {
-  const CAPTURE_FILE = '/twinday/screeshot.png';
+  const { paths, game } = TwinDayContract;
+  const CAPTURE_FILE = paths.capture;
   const PHOTO_DB = 'twinday-photos';
   const PHOTO_STORE = 'photos';
-  const GAME_COPIES = '/twinday/photos';  // the game's folder of pictures no host confirmed
+  const GAME_COPIES = paths.keptPhotos;  // the game's folder of pictures no host confirmed
   // The host calls, written here by the build from app/host-calls.json
   // (tools/host_calls.py): name: { does: 'record' or 'keep-photo', request }.
   const CALLS = {/* @HOST_CALLS@ */};
@@ -27,16 +29,10 @@ const TwinDayHost = (() => {
 
   function tell(method, detail) {
     calls.push({ method, detail });
-    if (typeof Module !== 'undefined' && Module._twinday_host_did) {
-      Module.ccall('twinday_host_did', null, ['string', 'string'], [method, detail]);
-    }
+    game.hostDid(method, detail);
   }
 
-  function answer(method, done) {
-    if (typeof Module !== 'undefined' && Module._twinday_host_answered) {
-      Module.ccall('twinday_host_answered', null, ['string', 'number'], [method, done ? 1 : 0]);
-    }
-  }
+  const answer = game.hostAnswered;
 
   // The album's database. A browser without IndexedDB, or one that refuses it to this
   // page (private windows, storage switched off), rejects here with the reason; so does
@@ -110,11 +106,6 @@ const TwinDayHost = (() => {
     });
   }
 
-  // What the picture is, from the scene the game was showing when it asked.
-  function kindNow() {
-    const scene = typeof TwinDayPage !== 'undefined' && TwinDayPage.state ? TwinDayPage.state.scene : null;
-    return { Lose: 'photo', Certificate: 'certificate' }[scene] || null;
-  }
 
   // The album has changed: the grown-ups' corner shows it again if it is open.
   function changed() {
@@ -138,7 +129,7 @@ const TwinDayHost = (() => {
     }
     const taken = new Date();
     // The bytes, not a Blob: WebKit's private sessions refuse Blob values in IndexedDB.
-    const record = { bytes: bytes.slice().buffer, type: 'image/png', taken: taken.toISOString(), kind: kindNow() };
+    const record = { bytes: bytes.slice().buffer, type: 'image/png', taken: taken.toISOString(), kind: TwinDayContract.pictureKind() };
     let answered = false;
     const once = (done, detail) => {
       if (answered) {

@@ -1,7 +1,8 @@
 // twinday.js — the browser's platform entry.
 //
-// The page (page.js) sizes the canvas, mounts the browser's storage at /twinday/,
-// fetches the first scene's assets into /assets/ and then starts this program with:
+// The page (page.js) sizes the canvas, mounts the browser's storage at the game's folder,
+// fetches the first scene's assets into the assets folder (web/PageContract.h names
+// both) and then starts this program with:
 //   --size WxH             the canvas in CSS pixels, taken as a desktop takes its window
 //                          (a portrait one shows the landscape game letterboxed)
 //   --script FILE          an automation script to play (engine::ScriptPlayer, a frame
@@ -14,9 +15,9 @@
 // The game starts as on every platform (app::GameSession); from then on the browser's
 // animation frame drives it: one call of frame() is one GameSession::stepFrame() — SDL
 // events → touches → the runner's step — with no loop of our own.
-// Trace events go to the page (TwinDayPage.traceLine) as JSON lines, as the desktop's
-// --trace file has them; each scene shown is also told to the page by its name
-// (TwinDayPage.sceneShown). Main thread only.
+// Everything the page hears and is asked goes through web/PageContract.h: trace events
+// as JSON lines, as the desktop's --trace file has them, with the typed events they
+// stand for. Main thread only.
 #include <SDL.h>
 #include <emscripten.h>
 
@@ -39,54 +40,9 @@
 #include "engine/Texture.h"
 #include "engine/Trace.h"
 #include "scenes/Scenes.h"
+#include "web/PageContract.h"
 
 namespace {
-
-// clang-format off
-EM_JS(void, sendTraceLine, (const char* line), {
-  if (typeof TwinDayPage !== 'undefined') TwinDayPage.traceLine(UTF8ToString(line));
-});
-EM_JS(void, tellPageScene, (const char* name), {
-  if (typeof TwinDayPage !== 'undefined') TwinDayPage.sceneShown(UTF8ToString(name));
-});
-EM_JS(void, tellPageEnded, (int status), {
-  if (typeof TwinDayPage !== 'undefined') TwinDayPage.ended(status);
-});
-// Have the scene's files all been fetched? A page without the answer has them all.
-EM_JS(int, sceneFilesFetched, (const char* scene), {
-  return typeof TwinDayPage === 'undefined' || TwinDayPage.sceneReady(UTF8ToString(scene)) ? 1 : 0;
-});
-// Figures: a page opened with frames=1 gets [frame, start, ms] of every animation frame
-// in TwinDayPage.figures.frameWork: the game's own work in it, timed from inside. Other
-// pages' frames are not timed.
-EM_JS(int, pageTimesFrames, (), {
-  return typeof TwinDayPage !== 'undefined' && Array.isArray(TwinDayPage.figures.frameWork) ? 1 : 0;
-});
-EM_JS(void, noteFrameWork, (int frame, double start, double ms), {
-  TwinDayPage.figures.frameWork.push([frame, start, ms]);
-});
-// Pictures the page has decoded (page.js, takeDecoded): the size of the one for this
-// file, and its pixels copied into the game's memory, given up by the page.
-EM_JS(int, decodedPictureSize, (const char* path, int* width, int* height), {
-  const picture = typeof TwinDayPage === 'undefined' ? null : TwinDayPage.peekDecoded(UTF8ToString(path));
-  if (!picture) return 0;
-  HEAP32[width >> 2] = picture.width;
-  HEAP32[height >> 2] = picture.height;
-  return 1;
-});
-EM_JS(void, takeDecodedPicture, (const char* path, uint8_t* pixels), {
-  const picture = TwinDayPage.takeDecoded(UTF8ToString(path));
-  if (picture && pixels) HEAPU8.set(picture.pixels, pixels);
-});
-// The name of a picture of the scene to come whose pixels the page holds decoded, for a
-// texture made ahead (0 when there is none now).
-EM_JS(int, nextPictureAhead, (char* name, int size), {
-  const next = typeof TwinDayPage === 'undefined' ? null : TwinDayPage.nextPictureAhead();
-  if (!next || lengthBytesUTF8(next) >= size) return 0;
-  stringToUTF8(next, name, size);
-  return 1;
-});
-// clang-format on
 
 // The scene to come's pictures become textures while the child plays this one, a few
 // milliseconds of each frame, so that opening it uploads little. They are held here
@@ -103,14 +59,14 @@ void texturesAhead() {
   }
   char name[256];
   const double start = emscripten_get_now();
-  while (emscripten_get_now() - start < kBudgetMs && nextPictureAhead(name, sizeof name))
+  while (emscripten_get_now() - start < kBudgetMs && web::page::nextPictureAhead(name, sizeof name))
     madeAhead.emplace_back(engine::TextureCache::getInstance().addImage(name));
 }
 
 bool findDecoded(const std::string& path, int& width, int& height) {
-  return decodedPictureSize(path.c_str(), &width, &height) != 0;
+  return web::page::decodedPictureSize(path.c_str(), &width, &height);
 }
-void takeDecoded(const std::string& path, uint8_t* pixels) { takeDecodedPicture(path.c_str(), pixels); }
+void takeDecoded(const std::string& path, uint8_t* pixels) { web::page::takeDecodedPicture(path.c_str(), pixels); }
 
 struct WebOptions {
   int width = 1024;
@@ -128,8 +84,7 @@ bool settingsChanged = false;
 
 void toPage(const nlohmann::json& line, void*) {
   if (line["kind"] == "setting") settingsChanged = true;
-  if (line["kind"] == "scene") tellPageScene(line["name"].get<std::string>().c_str());
-  sendTraceLine(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+  web::page::traceEvent(line);
 }
 
 bool parseOptions(int argc, char** argv, WebOptions& out) {
@@ -155,7 +110,7 @@ void stop(int status) {
   running = false;
   emscripten_cancel_main_loop();
   session.tearDown();  // the settings are flushed; the page keeps them
-  tellPageEnded(status);
+  web::page::ended(status);
 }
 
 // Finger events waiting in SDL's queue: the touches the page delivered for this frame.
@@ -192,14 +147,14 @@ void frame() {
 void timedFrame() {
   double start = emscripten_get_now();
   frame();
-  noteFrameWork(engine::SceneRunner::getInstance().getFrameCount(), start, emscripten_get_now() - start);
+  web::page::frameWork(engine::SceneRunner::getInstance().getFrameCount(), start, emscripten_get_now() - start);
 }
 
 }  // namespace
 
 // What the script waits for from the page, as JSON: {"kind": "nothing" | "touch" |
 // "shot" | "finished", ...}. The pointer stays valid until the next call.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* twinday_wanted() {
+const char* twinday_wanted() {
   nlohmann::json out;
   if (!running) {
     out = {{"kind", "loading"}};
@@ -219,25 +174,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* twinday_wanted() {
 
 // The picture set the game took: 2 for the 2x set, 1 for the plain one (the page fetched
 // the same set: page.js's choosePictureSet).
-extern "C" EMSCRIPTEN_KEEPALIVE int twinday_picture_scale() {
-  return engine::TextureCache::getInstance().getPictureScale();
-}
+int twinday_picture_scale() { return engine::TextureCache::getInstance().getPictureScale(); }
 
 // The driver has taken the picture a script's `shot` asked for.
-extern "C" EMSCRIPTEN_KEEPALIVE void twinday_release() {
+void twinday_release() {
   if (player) player->release();
 }
 
 // The page is hidden (1: another app in front, the screen locked, the page left, or an
 // upright phone waiting to be turned) or shown again (0): the game's clock and its sound output stop and go on, as a
 // minimised window's do. The page suspends its audio context as well.
-extern "C" EMSCRIPTEN_KEEPALIVE void twinday_set_hidden(int hidden) {
+void twinday_set_hidden(int hidden) {
   if (running) engine::Application::setHidden(hidden != 0, engine::Application::HiddenBy::host);
 }
 
 // The colour of the bars around the view (0xRRGGBB): the page gives the scene's own
 // when the page is upright, so that the letterbox looks part of the picture.
-extern "C" EMSCRIPTEN_KEEPALIVE void twinday_set_bar_colour(int rgb) {
+void twinday_set_bar_colour(int rgb) {
   engine::SceneRunner::getInstance().setClearColour((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff);
 }
 
@@ -245,7 +198,7 @@ int main(int argc, char** argv) {
   WebOptions options;
   if (!parseOptions(argc, argv, options)) {
     std::fprintf(stderr, "twinday: bad arguments from the page\n");
-    tellPageEnded(2);
+    web::page::ended(2);
     return 2;
   }
   app::GameSessionDef def;
@@ -255,8 +208,9 @@ int main(int argc, char** argv) {
   // The view in CSS pixels, drawn in the screen's; the pictures decoded by the browser.
   def.view.devicePixels = true;
   engine::Image::setDecodedPictures({findDecoded, takeDecoded});
-  def.assetFolders = {"/assets/"};
-  def.writableDir = "/twinday/";  // the page keeps this folder in the browser's storage
+  def.assetFolders = {web::page::kAssetsFolder};
+  def.writableDir = web::page::kGameFolder;  // the page keeps this folder in the browser's storage
+  def.onPictureHandedOver = web::page::pictureKept;
   def.registerScenes = registerScenes;
   std::optional<SceneId> start =
       options.startScene.empty() ? SceneId::MainMenu : SceneManager::sceneNamed(options.startScene);
@@ -269,7 +223,7 @@ int main(int argc, char** argv) {
   if (!start) engine::log("start scene: no scene is called \"%s\"; the main menu opens", options.startScene.c_str());
   // The later scenes' files are fetched while the child plays: one asked for too early
   // waits for them instead of opening with placeholders.
-  SceneManager::setReadyCheck([](const char* scene) { return sceneFilesFetched(scene) != 0; });
+  SceneManager::setReadyCheck(web::page::sceneFilesHere);
 
   std::vector<engine::ScriptCommand> script;
   if (!options.script.empty()) {
@@ -278,7 +232,7 @@ int main(int argc, char** argv) {
     if (!files.readFile(options.script, source) || !engine::parseScript(source, script, error)) {
       std::fprintf(stderr, "twinday: %s: %s\n", options.script.c_str(),
                    error.empty() ? files.getLastError().c_str() : error.c_str());
-      tellPageEnded(2);
+      web::page::ended(2);
       return 2;
     }
   }
@@ -290,7 +244,7 @@ int main(int argc, char** argv) {
   // The browser refuses sound before the first touch; the page resumes the audio then.
   if (!session.open()) {
     std::fprintf(stderr, "twinday: %s\n", session.lastError().c_str());
-    tellPageEnded(1);
+    web::page::ended(1);
     return 1;
   }
   if (!options.script.empty()) player.emplace(std::move(script), options.touchesFromPage);
@@ -298,6 +252,6 @@ int main(int argc, char** argv) {
   // 0: at the browser's animation frame rate (the runner's clock makes it real time).
   // Returning leaves the runtime alive for the frames to come.
   running = true;
-  emscripten_set_main_loop(pageTimesFrames() ? timedFrame : frame, 0, 0);
+  emscripten_set_main_loop(web::page::timesFrames() ? timedFrame : frame, 0, 0);
   return 0;
 }

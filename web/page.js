@@ -1,12 +1,15 @@
 // TwinDayPage — the page around the game: canvas, storage, assets, automation.
+// What it and the game say to each other goes through web/contract.js (TwinDayContract):
+// its paths, the game's events and questions (answered by the handlers given to
+// TwinDayContract.listen below) and the calls into the game.
 //
 // Start-up: the canvas fills the page (on a portrait screen the game shows its landscape
 // view letterboxed, as in a portrait window; an upright phone is asked to turn first:
 // "Upright screens"), the browser's storage (IndexedDB) is
-// mounted at /twinday/ where the game keeps its settings and photo file, the first
+// mounted at the game's folder where it keeps its settings and photo file, the first
 // scene's pictures and sounds are fetched beside the game's code (twinday.js and
 // twinday.wasm) while a small progress ring counts every byte of them, the files are
-// written into /assets/, and then the game starts with the canvas size as its view. The
+// written into the assets folder, and then the game starts with the canvas size as its view. The
 // other scenes' files are fetched behind it, in the order of the day, while the child
 // plays. A page the system threw away and that is opened again soon starts at the
 // beginning of the scene the child was in.
@@ -23,6 +26,7 @@
 'use strict';
 
 const TwinDayPage = (() => {
+  const { paths, game } = TwinDayContract;
   const params = new URLSearchParams(location.search);
   const keepTrace = params.get('trace') === '1';
   const scriptName = params.get('script');
@@ -34,7 +38,8 @@ const TwinDayPage = (() => {
   const state = { status: 'loading', ended: null, canvas: null, view: null,
     progress: 0,       // the share the progress ring shows
     waitingFor: null,  // the scene whose files the game waits for
-    scene: null };     // the scene on show
+    scene: null,       // the scene on show
+    message: null };   // the game's latest message: { title, text }
 
   // ---- Canvas: the whole page; the game letterboxes a portrait one itself ----------
   function fitCanvas() {
@@ -86,7 +91,7 @@ const TwinDayPage = (() => {
     const perPoint = Math.floor(size.width * pixelRatio()) / size.width;
     sharpPictures = Math.min(view.width / 1024, view.height / 768) * perPoint >= 1.5;
   }
-  // A file of the set in use: its name under /assets/ (the game's), the one beside the
+  // A file of the set in use: its name in the assets folder (the game's), the one beside the
   // page (a picture served as WebP has its own: "file" in assets.json), and its size.
   const sharpOne = (file) => sharpPictures && file.sharp !== undefined;
   const fileOf = (file) => (sharpOne(file) ? `2x/${file.name}` : file.name);
@@ -180,7 +185,7 @@ const TwinDayPage = (() => {
     const audio = gameAudio();
     if (audio && held) audio.suspend();
     else if (audio && (!navigator.userActivation || navigator.userActivation.hasBeenActive)) resumeAudio();
-    if (state.status === 'running') Module._twinday_set_hidden(held ? 1 : 0);
+    if (state.status === 'running') game.setHidden(held);
   }
   document.addEventListener('visibilitychange', () => setHidden(document.visibilityState === 'hidden'));
   window.addEventListener('pagehide', () => setHidden(true));
@@ -225,7 +230,7 @@ const TwinDayPage = (() => {
   function colourBars() {
     const colour = BAR_COLOURS[state.scene] ?? PAGE_COLOUR;
     document.body.style.background = `#${colour.toString(16).padStart(6, '0')}`;
-    if (state.status === 'running') Module._twinday_set_bar_colour(colour);
+    if (state.status === 'running') game.setBarColour(colour);
   }
 
   // ---- Assets -----------------------------------------------------------------------
@@ -258,7 +263,7 @@ const TwinDayPage = (() => {
   }
 
   // Fetches a group's files (of the picture set in use), each handed to `keep` with its
-  // name under /assets/ as it arrives; one that fails is logged and left out (the game
+  // name in the assets folder as it arrives; one that fails is logged and left out (the game
   // shows a placeholder for it).
   async function fetchGroup(group, keep, counted) {
     await Promise.all(group.files.map(async (file) => {
@@ -271,7 +276,7 @@ const TwinDayPage = (() => {
   }
 
   function intoFileSystem(name, bytes) {
-    FS.writeFile(`/assets/${name}`, bytes);
+    FS.writeFile(`${paths.assets}/${name}`, bytes);
   }
 
   // The first scene's files are fetched beside the game's code, before its file system
@@ -289,7 +294,8 @@ const TwinDayPage = (() => {
     const pictures = new Set(picturePaths(openingScene(startScene)));
     const hold = (name, bytes) => {
       held.push([name, bytes]);
-      if (pictures.has(`/assets/${name}`)) decodePicture(`/assets/${name}`, () => bytes.slice());
+      const file = `${paths.assets}/${name}`;
+      if (pictures.has(file)) decodePicture(file, () => bytes.slice());
     };
     return Promise.all(groups.map((g) => fetchScene(g, hold, true))).then(() => held);
   }
@@ -331,7 +337,7 @@ const TwinDayPage = (() => {
   // once the scene has opened. Without workers that draw (no OffscreenCanvas) the game
   // decodes its pictures itself.
   const decoder = typeof Worker !== 'undefined' && typeof OffscreenCanvas !== 'undefined' ? new Worker('decoder.js') : null;
-  const decoded = new Map();   // /assets/… path → { width, height, pixels }
+  const decoded = new Map();   // path in the assets folder → { width, height, pixels }
   const decodes = new Map();   // path → its decoding, while it runs
   const answers = new Map();   // decoder message id → its decoding's resolve
   let nextDecode = 0;
@@ -339,7 +345,7 @@ const TwinDayPage = (() => {
   let scenePictures = {};      // scene → the names of its pictures (assets.json)
   const fileEntries = new Map();  // file name → its entry of assets.json
   const picturePaths = (scene) => (scenePictures[scene] || []).filter((n) => fileEntries.has(n))
-    .map((n) => `/assets/${fileOf(fileEntries.get(n))}`);
+    .map((n) => `${paths.assets}/${fileOf(fileEntries.get(n))}`);
 
   // The scene the game opens with: the one it was asked for if there is one of that name
   // (it opens the menu for any other), else the menu.
@@ -405,7 +411,7 @@ const TwinDayPage = (() => {
       if (!next || next.scene === scene) return;
       prepareScene(next.scene).then(() => {
         const names = (scenePictures[next.scene] || []).filter((n) => fileEntries.has(n));
-        ahead = names.map((n) => [n, `/assets/${fileOf(fileEntries.get(n))}`]);
+        ahead = names.map((n) => [n, `${paths.assets}/${fileOf(fileEntries.get(n))}`]);
       });
     }, 0);
   }
@@ -454,7 +460,7 @@ const TwinDayPage = (() => {
   }
 
   // ---- Storage ----------------------------------------------------------------------
-  // The game's folder /twinday/ is kept in IndexedDB (Emscripten's IDBFS). Copies to the
+  // The game's folder (paths.game) is kept in IndexedDB (Emscripten's IDBFS). Copies to the
   // database go once per burst of writes, after each settings write or capture, and only
   // once what was kept has been read: copying back a folder that failed to load would
   // replace the kept settings and pictures with an empty one.
@@ -543,7 +549,7 @@ const TwinDayPage = (() => {
   }
   const timesOf = (entries) => new Map(Object.entries(entries).map(([p, e]) => [p, e.timestamp.getTime()]));
   function noteLoaded() {
-    IDBFS.getLocalSet(FS.lookupPath('/twinday').node.mount, (err, set) => {
+    IDBFS.getLocalSet(FS.lookupPath(paths.game).node.mount, (err, set) => {
       if (!err) known = timesOf(set.entries);
     });
   }
@@ -672,15 +678,10 @@ const TwinDayPage = (() => {
   // ---- From the game ----------------------------------------------------------------
   function traceLine(line) {
     if (keepTrace) traceLines.push(line);
-    // A capture, a setting, and the host's word on a picture (the game then deletes the
-    // copy it kept until then) change the game's folder.
-    if (line.includes('"kind":"setting"') || line.includes('"kind":"capture"') || line.includes('"kind":"host-did"')) {
-      syncStorage();
-    }
   }
 
-  // The scene on show, by its class name: the host tells the album's photo from the
-  // certificate by it, and the page keeps it for a page opened again.
+  // The scene on show, by its class name: the page keeps it for a page opened again and
+  // colours the bars by it.
   function sceneShown(name) {
     state.scene = name;
     keepPlace();
@@ -694,6 +695,22 @@ const TwinDayPage = (() => {
     state.status = 'ended';
     state.ended = status;
   }
+
+  TwinDayContract.listen({
+    traceLine,
+    sceneShown,
+    message: (title, text) => { state.message = { title, text }; },
+    // A setting, a capture, or the host's word on a picture (the game then deletes the
+    // copy it kept until then) changed the game's folder.
+    filesChanged: syncStorage,
+    ended,
+    sceneFilesHere: sceneReady,
+    timesFrames: () => Array.isArray(figures.frameWork),
+    frameWork: (frame, start, ms) => figures.frameWork.push([frame, start, ms]),
+    decodedPicture: (path) => decoded.get(path),
+    takeDecodedPicture: takeDecoded,
+    nextPictureAhead,
+  });
 
   // ---- Where the child was ----------------------------------------------------------
   // A tablet throws away pages behind others; opened again within half an hour the game
@@ -731,7 +748,7 @@ const TwinDayPage = (() => {
   function wanted() {
     // The module's exports exist before its runtime does: calling one then throws.
     if (state.status !== 'running') return { kind: 'loading' };
-    const w = JSON.parse(UTF8ToString(Module._twinday_wanted()));
+    const w = game.wanted();
     if (w.kind === 'touch') {
       // The view is fitted into the canvas with its aspect kept, bars where they differ.
       const box = canvas.getBoundingClientRect();
@@ -751,7 +768,7 @@ const TwinDayPage = (() => {
     if (scriptName) {
       // Only a file beside the page: the address cannot make the game read anything else.
       if (!/^[A-Za-z0-9][A-Za-z0-9._-]*$/.test(scriptName)) throw new Error(`bad script name "${scriptName}" (a plain file name)`);
-      args.push('--script', '/script.script');
+      args.push('--script', paths.script);
       if (touchesFromPage) args.push('--touches-from-page');
     }
     const startScene = scriptName ? null : placeToReturnTo();
@@ -790,16 +807,16 @@ const TwinDayPage = (() => {
         return {};
       },
       preRun: [() => {
-        FS.mkdir('/assets');
-        FS.mkdir('/assets/2x');
-        FS.mkdir('/twinday');
-        FS.mount(IDBFS, {}, '/twinday');
+        FS.mkdir(paths.assets);
+        FS.mkdir(`${paths.assets}/2x`);
+        FS.mkdir(paths.game);
+        FS.mount(IDBFS, {}, paths.game);
         loadStorage();
         // Without its first scene or its script the game does not start; start() says why.
         addRunDependency('twinday-files');
         filesLoaded.then(([held, script]) => {
           for (const [name, bytes] of held) intoFileSystem(name, bytes);
-          if (script) FS.writeFile('/script.script', script);
+          if (script) FS.writeFile(paths.script, script);
           // The first scene is built before the first frame: its pictures are decoded first.
           (decoder ? prepareScene(openingScene(startScene)) : Promise.resolve())
             .then(() => removeRunDependency('twinday-files'));
@@ -816,12 +833,12 @@ const TwinDayPage = (() => {
         watchAudio();
         if (!gameHeld) return;
         if (gameAudio()) gameAudio().suspend();
-        Module._twinday_set_hidden(1);
+        game.setHidden(true);
       }],
     };
-    const game = document.createElement('script');
-    game.textContent = await codeLoaded;
-    document.body.appendChild(game);
+    const code = document.createElement('script');
+    code.textContent = await codeLoaded;
+    document.body.appendChild(code);
     await filesLoaded;
   }
 
@@ -848,19 +865,12 @@ const TwinDayPage = (() => {
   return {
     state,
     figures,
-    traceLine,
-    sceneShown,
     traceText: () => traceLines.map((l) => `${l}\n`).join(''),
     trace: () => traceLines.map((l) => JSON.parse(l)),
-    ended,
-    sceneReady,
-    peekDecoded: (path) => decoded.get(path),
-    nextPictureAhead,
-    takeDecoded,
     pixelRatio,
     sharpPictures: () => sharpPictures,
     wanted,
-    release: () => Module._twinday_release(),
+    release: game.release,
     keepStorage: syncStorage,  // the album deleted a file of the game's folder
     storage,
     // Whether the game's files as they were at `date` are in the browser's storage.

@@ -18,7 +18,7 @@ import json
 import os
 import sys
 
-PAGE = ["index.html", "page.js", "decoder.js", "host.js", "album.js", "twinday.js", "twinday.wasm", "assets.json",
+PAGE = ["index.html", "contract.js", "page.js", "decoder.js", "host.js", "album.js", "twinday.js", "twinday.wasm", "assets.json",
         "manifest.webmanifest"]
 
 

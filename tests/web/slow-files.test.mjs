@@ -114,6 +114,8 @@ async function certificateAfterALostPhoto(browser, base) {
   assert.deepEqual(errors, [], 'no errors on the page');
   assert.deepEqual(trace.filter((e) => e.kind === 'capture').map((e) => e.ok), [false], 'the photo was not written');
   assert.deepEqual(trace.filter((e) => e.kind === 'message').map((e) => e.text), ['Photo not taken']);
+  assert.deepEqual(await page.evaluate(() => TwinDayPage.state.message), { title: '', text: 'Photo not taken' },
+    'the page heard the message');
   const logs = logsOf(trace);
   assert.ok(logs.includes('SceneManager: Certificate waits for its pictures and sounds'), 'the wait is logged');
   assert.ok(logs.includes('Certificate: the photo was not taken; showing photo-missing.png'),

@@ -166,7 +166,7 @@ async function dayAt(browser, base, size) {
 // What the browser downloads for the game, gzip-compressed as a web server sends it.
 function downloadFigures() {
   const gz = (file) => zlib.gzipSync(fs.readFileSync(path.join(webDir, file)), { level: 9 }).length;
-  const code = ['twinday.wasm', 'twinday.js', 'index.html', 'page.js', 'host.js', 'album.js'].reduce((s, f) => s + gz(f), 0);
+  const code = ['twinday.wasm', 'twinday.js', 'index.html', 'contract.js', 'page.js', 'host.js', 'album.js'].reduce((s, f) => s + gz(f), 0);
   const index = JSON.parse(fs.readFileSync(path.join(webDir, 'assets.json'), 'utf8'));
   const sum = (groups) => groups.reduce((s, g) => s + g.files.reduce((t, f) => t + gz(`assets/${f.file || f.name}`), 0), 0);
   return { codeKB: Math.round(code / 1024), firstSceneKB: Math.round(sum(index.groups.slice(0, 1)) / 1024),

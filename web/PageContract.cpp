@@ -1,0 +1,92 @@
+#include "web/PageContract.h"
+
+#include <string>
+
+namespace web::page {
+namespace {
+
+// clang-format off
+// Each import asks the contract module alone (TwinDayContract.fromGame, web/contract.js).
+EM_JS(int, hasContract, (), { return typeof TwinDayContract !== 'undefined' ? 1 : 0; });
+EM_JS(void, sendTraceLine, (const char* line), { TwinDayContract.fromGame.traceLine(UTF8ToString(line)); });
+EM_JS(void, sendSceneShown, (const char* name), { TwinDayContract.fromGame.sceneShown(UTF8ToString(name)); });
+EM_JS(void, sendMessage, (const char* title, const char* text), {
+  TwinDayContract.fromGame.message(UTF8ToString(title), UTF8ToString(text));
+});
+EM_JS(void, sendFilesChanged, (), { TwinDayContract.fromGame.filesChanged(); });
+EM_JS(void, sendPictureKept, (const char* kind), { TwinDayContract.fromGame.pictureKept(UTF8ToString(kind)); });
+EM_JS(void, sendEnded, (int status), { TwinDayContract.fromGame.ended(status); });
+EM_JS(int, askSceneFilesHere, (const char* scene), {
+  return TwinDayContract.fromGame.sceneFilesHere(UTF8ToString(scene)) ? 1 : 0;
+});
+EM_JS(int, askTimesFrames, (), { return TwinDayContract.fromGame.timesFrames() ? 1 : 0; });
+EM_JS(void, sendFrameWork, (int frame, double start, double ms), {
+  TwinDayContract.fromGame.frameWork(frame, start, ms);
+});
+EM_JS(int, askDecodedSize, (const char* path, int* width, int* height), {
+  const picture = TwinDayContract.fromGame.decodedPicture(UTF8ToString(path));
+  if (!picture) return 0;
+  HEAP32[width >> 2] = picture.width;
+  HEAP32[height >> 2] = picture.height;
+  return 1;
+});
+EM_JS(void, askDecodedPixels, (const char* path, uint8_t* pixels), {
+  const picture = TwinDayContract.fromGame.takeDecodedPicture(UTF8ToString(path));
+  if (picture && pixels) HEAPU8.set(picture.pixels, pixels);
+});
+EM_JS(int, askNextPictureAhead, (char* name, int size), {
+  const next = TwinDayContract.fromGame.nextPictureAhead();
+  if (!next || lengthBytesUTF8(next) >= size) return 0;
+  stringToUTF8(next, name, size);
+  return 1;
+});
+EM_JS(int, sendToHost, (const char* method), { return TwinDayContract.fromGame.host(UTF8ToString(method)); });
+// clang-format on
+
+// Whether the page has the contract module; asked once (it is loaded before the game).
+bool pageListens() {
+  static const bool listens = hasContract() != 0;
+  return listens;
+}
+
+// The trace kinds that change the game's folder, which the page then keeps: a setting
+// (written at the end of its frame), a capture, and the host's word on a picture (the
+// game then deletes the copy it kept until then).
+bool changesFiles(const std::string& kind) { return kind == "setting" || kind == "capture" || kind == "host-did"; }
+
+}  // namespace
+
+void traceEvent(const nlohmann::json& event) {
+  if (!pageListens()) return;
+  const std::string kind = event.value("kind", "");
+  if (kind == "scene") sendSceneShown(event.value("name", "").c_str());
+  if (kind == "message") sendMessage(event.value("title", "").c_str(), event.value("text", "").c_str());
+  sendTraceLine(event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+  if (changesFiles(kind)) sendFilesChanged();
+}
+
+void pictureKept(app::PictureKind kind) {
+  if (pageListens()) sendPictureKept(app::nameOf(kind));
+}
+
+void ended(int status) {
+  if (pageListens()) sendEnded(status);
+}
+
+bool sceneFilesHere(const char* scene) { return !pageListens() || askSceneFilesHere(scene) != 0; }
+
+bool timesFrames() { return pageListens() && askTimesFrames() != 0; }
+
+void frameWork(int frame, double start, double ms) { sendFrameWork(frame, start, ms); }
+
+bool decodedPictureSize(const char* path, int* width, int* height) {
+  return pageListens() && askDecodedSize(path, width, height) != 0;
+}
+
+void takeDecodedPicture(const char* path, uint8_t* pixels) { askDecodedPixels(path, pixels); }
+
+bool nextPictureAhead(char* name, int size) { return pageListens() && askNextPictureAhead(name, size) != 0; }
+
+int askHost(const char* method) { return pageListens() ? sendToHost(method) : 0; }
+
+}  // namespace web::page

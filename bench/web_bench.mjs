@@ -22,7 +22,8 @@
 //              as `setup.sh web` serves it, and the same profile opened again offline.
 //   starts     the whole day at 1280 × 800 with the CPU throttled ×4, at each ratio of
 //              --ratios: every scene's longest frame over its first second (its work and
-//              the interval between frames).
+//              the interval between frames), and how long the page took to save each
+//              picture where it saves them (logged).
 //   day        assets/whole-day.script in the browser, its touches sent through
 //              the browser as the whole-day test does, and with the game's own touches;
 //              wall time against the desktop's headless launcher playing the same script.
@@ -503,7 +504,9 @@ async function startsOnce(base, ratio) {
       if (w.kind === 'shot') await page.evaluate(() => TwinDayPage.release());  // no picture taken: not the figure
       await sleep(200);
     }
-    const { work, trace } = await page.evaluate(() => ({ work: TwinDayPage.figures.frameWork, trace: TwinDayPage.trace() }));
+    const { work, trace, saves } = await page.evaluate(() => ({ work: TwinDayPage.figures.frameWork,
+      trace: TwinDayPage.trace(), saves: TwinDayPage.figures.pictureSaves || [] }));
+    if (saves.length) console.log(`  pictures saved by the page in ${saves.join(', ')} ms (the game held its frames meanwhile)`);
     const byFrame = new Map(work.map((r, i) => [r[0], i]));
     return trace.filter((e) => e.kind === 'scene').map((e) => {
       const rows = work.filter(([frame]) => frame >= e.frame - 1 && frame <= e.frame + 60);

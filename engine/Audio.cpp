@@ -87,6 +87,7 @@ void Audio::shutdown() {
   hasDevice_ = false;
   initialised_ = false;
   musicState_ = MusicState::Stopped;
+  musicAwaited_ = false;
   musicFile_.clear();
   std::fill(channelIds_.begin(), channelIds_.end(), 0u);
 }
@@ -113,27 +114,50 @@ void Audio::playBackgroundMusic(const std::string& file, bool loop) {
   traceMusic("play", file);
   releaseMusic();
   musicFile_ = file;
+  musicLoops_ = loop;
   musicState_ = MusicState::Stopped;
+  musicAwaited_ = arriving_ && arriving_(file);
+  if (musicAwaited_) {
+    musicState_ = MusicState::Playing;
+    return;
+  }
   std::string path = FileUtils::getInstance().fullPathForFilename(file);
   if (path.empty()) return;  // logged by FileUtils
-  if (hasDevice_) {
-    music_ = Mix_LoadMUS(path.c_str());
-    if (!music_) {
-      logOnce("music " + path, "cannot decode the music " + path + ": " + Mix_GetError());
-      return;
-    }
-    if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) {
-      log("audio: cannot play the music %s: %s", path.c_str(), Mix_GetError());
-      releaseMusic();
-      return;
-    }
+  if (startMusic(path, loop)) musicState_ = MusicState::Playing;
+}
+
+// Loads and plays the track at `path` on the device (nothing to do without one).
+bool Audio::startMusic(const std::string& path, bool loop) {
+  if (!hasDevice_) return true;
+  music_ = Mix_LoadMUS(path.c_str());
+  if (!music_) {
+    logOnce("music " + path, "cannot decode the music " + path + ": " + Mix_GetError());
+    return false;
   }
-  musicState_ = MusicState::Playing;
+  if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) {
+    log("audio: cannot play the music %s: %s", path.c_str(), Mix_GetError());
+    releaseMusic();
+    return false;
+  }
+  return true;
+}
+
+void Audio::musicArrived(const std::string& file) {
+  if (!musicAwaited_ || file != musicFile_) return;
+  musicAwaited_ = false;
+  if (musicState_ == MusicState::Stopped) return;
+  std::string path = FileUtils::getInstance().fullPathForFilename(file);
+  if (path.empty() || !startMusic(path, musicLoops_)) {
+    musicState_ = MusicState::Stopped;
+    return;
+  }
+  if (musicState_ == MusicState::Paused && hasDevice_) Mix_PauseMusic();
 }
 
 void Audio::stopBackgroundMusic() {
   traceMusic("stop", musicFile_);
   releaseMusic();
+  musicAwaited_ = false;
   musicState_ = MusicState::Stopped;
 }
 
@@ -151,7 +175,7 @@ void Audio::resumeBackgroundMusic() {
 
 bool Audio::isBackgroundMusicPlaying() const {
   // A paused track still counts as "playing" for SDL_mixer.
-  if (hasDevice_) return Mix_PlayingMusic() && !Mix_PausedMusic();
+  if (hasDevice_ && !musicAwaited_) return Mix_PlayingMusic() && !Mix_PausedMusic();
   return musicState_ == MusicState::Playing;
 }
 

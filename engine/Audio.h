@@ -22,10 +22,17 @@
 // resampled by linear interpolation (faster and higher, or slower and lower, as on a
 // turntable), made once per (file, pitch to 1/1000) and cached. Pitch is clamped to
 // 0.25–4. Pan: −1 full left, 0 centre, +1 full right. Gain: 0–1 (channel volume).
+// Files on their way: a platform that fetches some files after the game has started
+// (the browser fetches the menu's music after the first frame) says which with
+// setArrivingCheck. A track asked for whose file is on its way counts as playing (or
+// paused) as it would with the file, and starts from its beginning, in the state the
+// game left it, once musicArrived(file) says the file is here (or logs, and leaves no
+// track, when it never came).
 // Threading: main thread only (SDL_mixer mixes on its own thread; nothing here is
 // called from it). 32 effect channels; when all are busy the oldest effect gives way.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -61,6 +68,10 @@ class Audio {
   void resumeBackgroundMusic();
   // True while a track plays; false while it is paused, after it stopped or ended.
   bool isBackgroundMusicPlaying() const;
+  // Files fetched after the start: true for one not here yet that will come.
+  void setArrivingCheck(std::function<bool(const std::string&)> arriving) { arriving_ = std::move(arriving); }
+  // The platform is done fetching `file` (it is here, or did not come).
+  void musicArrived(const std::string& file);
 
   // ---- The whole output ----------------------------------------------------
   // Holds the device's output (the game is hidden) and lets it go on where it was: the
@@ -96,6 +107,7 @@ class Audio {
   Mix_Chunk* pitchedChunk(const std::string& path, Mix_Chunk* source, float pitch);
   int freeChannel();
   void releaseMusic();
+  bool startMusic(const std::string& path, bool loop);
   void releaseEffects();
   void logOnce(const std::string& key, const std::string& message);
 
@@ -110,6 +122,9 @@ class Audio {
   MusicState musicState_ = MusicState::Stopped;
   std::string musicFile_;  // the name the game asked for, as traced
   Mix_Music* music_ = nullptr;
+  bool musicLoops_ = true;
+  bool musicAwaited_ = false;  // the track's file is on its way
+  std::function<bool(const std::string&)> arriving_;
 
   unsigned nextEffectId_ = 1;
   std::vector<unsigned> channelIds_ = std::vector<unsigned>(kChannelCount, 0);

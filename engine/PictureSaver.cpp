@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <utility>
 
@@ -29,6 +30,9 @@ SDL_Thread* worker = nullptr;
 std::atomic<bool> workerDone{false};
 std::unique_ptr<Job> running;
 std::vector<std::unique_ptr<Job>> finished;
+// Saves handed to the platform's encoder, oldest first, until it answers.
+std::function<bool(const PictureSave&)> elsewhere;
+std::deque<std::unique_ptr<Job>> savingElsewhere;
 
 void work(Job& job) {
   PictureSave& save = job.save;
@@ -78,6 +82,11 @@ void savePictureLater(PictureSave save) {
   running = std::make_unique<Job>();
   running->save = std::move(save);
   running->failWritesForTesting = FileUtils::getInstance().writeFailureForTesting();
+  if (elsewhere && !running->failWritesForTesting && elsewhere(running->save)) {
+    std::vector<uint8_t>().swap(running->save.pixels);  // the platform has its copy
+    savingElsewhere.push_back(std::move(running));
+    return;
+  }
   workerDone = false;
   worker = SDL_CreateThread(runWorker, "save picture", running.get());
   if (!worker) {
@@ -102,9 +111,26 @@ void collectPictureSaves() {
   finishPictureSaves();
 }
 
+void setSaveElsewhere(std::function<bool(const PictureSave&)> saveElsewhere) { elsewhere = std::move(saveElsewhere); }
+
+void pictureSavedElsewhere(bool ok) {
+  if (savingElsewhere.empty()) {
+    log("PictureSaver: an answer for a picture nobody saved elsewhere; ignored");
+    return;
+  }
+  std::unique_ptr<Job> job = std::move(savingElsewhere.front());
+  savingElsewhere.pop_front();
+  job->ok = ok;
+  if (!ok) job->write.logLine = "PictureSaver: " + job->save.path + " could not be saved";
+  finished.push_back(std::move(job));
+}
+
+bool picturesSavingElsewhere() { return !savingElsewhere.empty(); }
+
 bool pictureSavePending(uint64_t& firstTimerAfter) {
-  if (!running) return false;
-  firstTimerAfter = running->save.firstTimerAfter;
+  const Job* job = running ? running.get() : savingElsewhere.empty() ? nullptr : savingElsewhere.front().get();
+  if (!job) return false;
+  firstTimerAfter = job->save.firstTimerAfter;
   return true;
 }
 

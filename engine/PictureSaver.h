@@ -15,6 +15,13 @@
 // never overlap. The worker logs and traces nothing. When no thread can be started the
 // save runs at once on the calling thread; its completion still comes from
 // finishPictureSaves().
+//
+// Saved elsewhere: a platform without threads (the browser) may hand saves to its own
+// encoder (setSaveElsewhere): it takes the pixels as read back, returns false when it
+// cannot (the save then runs here), and answers each save, in order, with
+// pictureSavedElsewhere(ok) once the file is replaced. Nothing can wait for that answer:
+// while picturesSavingElsewhere() the platform holds its frames, and a completion
+// comes from the first finishPictureSaves() or collectPictureSaves() after the answer.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +47,9 @@ void savePictureLater(PictureSave save);
 void finishPictureSaves();
 // finishPictureSaves() when the worker is done, else nothing: never waits.
 void collectPictureSaves();
+void setSaveElsewhere(std::function<bool(const PictureSave&)> saveElsewhere);
+void pictureSavedElsewhere(bool ok);
+bool picturesSavingElsewhere();
 // True while a save is still on the worker, with its PictureSave::firstTimerAfter.
 bool pictureSavePending(uint64_t& firstTimerAfter);
 

@@ -40,6 +40,13 @@ EM_JS(int, askNextPictureAhead, (char* name, int size), {
   stringToUTF8(next, name, size);
   return 1;
 });
+EM_JS(int, askFileOnItsWay, (const char* name), {
+  return TwinDayContract.fromGame.fileOnItsWay(UTF8ToString(name)) ? 1 : 0;
+});
+EM_JS(int, askSavePicture, (const char* path, const uint8_t* pixels, int width, int height, int withAlpha), {
+  return TwinDayContract.fromGame.savePicture(UTF8ToString(path), HEAPU8.subarray(pixels, pixels + width * height * 4),
+                                              width, height, withAlpha !== 0) ? 1 : 0;
+});
 EM_JS(int, sendToHost, (const char* method), { return TwinDayContract.fromGame.host(UTF8ToString(method)); });
 // clang-format on
 
@@ -86,6 +93,13 @@ bool decodedPictureSize(const char* path, int* width, int* height) {
 void takeDecodedPicture(const char* path, uint8_t* pixels) { askDecodedPixels(path, pixels); }
 
 bool nextPictureAhead(char* name, int size) { return pageListens() && askNextPictureAhead(name, size) != 0; }
+
+bool fileOnItsWay(const std::string& name) { return pageListens() && askFileOnItsWay(name.c_str()) != 0; }
+
+bool savePicture(const engine::PictureSave& save) {
+  return pageListens() &&
+         askSavePicture(save.path.c_str(), save.pixels.data(), save.width, save.height, save.withAlpha ? 1 : 0) != 0;
+}
 
 int askHost(const char* method) { return pageListens() ? sendToHost(method) : 0; }
 

@@ -8,7 +8,9 @@
 //              trace line, the end of the run;
 //   questions  what the game asks the page: are a scene's files here (a no is the game
 //              waiting for them: the page fetches them first and turns its ring), the
-//              pictures the page has decoded, whether the frames are timed, the host;
+//              pictures the page has decoded, is a file on its way (fetched after the
+//              first frame: the menu's music), will the page save a picture (encoded by
+//              the browser off the page's thread), whether the frames are timed, the host;
 //   calls      what the page calls in the game: the TWINDAY_PAGE_CALL functions at the
 //              end, Module._<name> to the page (the build exports exactly these, read
 //              from this file, and refuses a page script that calls any other).
@@ -19,10 +21,12 @@
 #include <emscripten.h>
 
 #include <cstdint>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "app/PhotoHandOff.h"
+#include "engine/PictureSaver.h"
 
 namespace web::page {
 
@@ -51,6 +55,13 @@ bool decodedPictureSize(const char* path, int* width, int* height);
 void takeDecodedPicture(const char* path, uint8_t* pixels);
 // The name of a decoded picture of the scene to come, for a texture made ahead.
 bool nextPictureAhead(char* name, int size);
+// Whether this file (a name in the assets folder) is one the page fetches after the first
+// frame and has not yet; twinday_music_arrived says when it is here.
+bool fileOnItsWay(const std::string& name);
+// Hands a picture to save to the page, which encodes it as PNG off its thread, replaces
+// the file whole and answers with twinday_picture_saved; false: the page cannot (the
+// game then encodes it itself).
+bool savePicture(const engine::PictureSave& save);
 // Asks the page's host to do `method`: 1 asked, 0 no host, -1 the host threw.
 int askHost(const char* method);
 
@@ -62,6 +73,10 @@ int askHost(const char* method);
 TWINDAY_PAGE_CALL const char* twinday_wanted();
 // The picture set the game took: 2 for the 2x set, 1 for the plain one.
 TWINDAY_PAGE_CALL int twinday_picture_scale();
+// The page has fetched a file that was on its way (or failed to).
+TWINDAY_PAGE_CALL void twinday_music_arrived(const char* name);
+// The page has replaced the file of the oldest picture it was given (ok 1) or failed to.
+TWINDAY_PAGE_CALL void twinday_picture_saved(int ok);
 // The driver has taken the picture a script's `shot` asked for.
 TWINDAY_PAGE_CALL void twinday_release();
 // The page is hidden (1) or shown again (0): the game's clock and sound stop and go on.

@@ -10,6 +10,9 @@ names each scene's pictures (the page decodes them before the game opens the sce
 With --webp DIR the pictures are those of DIR (tools/build_assets.py webp: the same
 pictures as WebP, under their names with .webp), and a picture's entry says so as
 "file"; the page writes it in under the game's own name.
+A file the first frame does not need (the music: its role says "background music") is
+marked "later": the page fetches it after the first frame and the game plays it once it
+is here (engine/Audio.h, files on their way).
 
 The scenes and their order come from the scene table (app/scenes.tsv) through the build,
 as --scenes NAME,NAME,...; a manifest line that names a scene the table does not have
@@ -23,11 +26,13 @@ import shutil
 import sys
 
 HIGH_RES = "2x"  # the game's subfolder of the pictures drawn at twice their size
+LATER_ROLES = ("background music",)  # roles of files that follow the first frame
 
 
 def main(manifest, built, out, *code, day, webp=None):
     groups = {scene: [] for scene in day}
     pictures = {scene: [] for scene in day}
+    later = set()
     with open(manifest, encoding="utf-8") as f:
         for line in f:
             if line.startswith("#") or line.startswith("name\t") or not line.strip():
@@ -36,6 +41,8 @@ def main(manifest, built, out, *code, day, webp=None):
             name, kind, scenes = fields[0], fields[1], fields[4].split(",")
             if kind not in ("picture", "sound", "particle"):
                 continue
+            if len(fields) > 5 and fields[5].startswith(LATER_ROLES):
+                later.add(name)
             unknown = [s for s in scenes if s not in day]
             if unknown:
                 sys.exit(f"asset_index: {manifest}: {name} belongs to the scene {unknown[0]!r}, which app/scenes.tsv has no row for")
@@ -54,6 +61,8 @@ def main(manifest, built, out, *code, day, webp=None):
             if not os.path.isfile(os.path.join(built, name)):
                 sys.exit(f"asset_index: {os.path.join(built, name)} is missing; build the desktop assets first")
             entry = {"name": name}
+            if name in later:
+                entry["later"] = True
             served, folder = name, built
             if webp and name in pictures_all:
                 served, folder = os.path.splitext(name)[0] + ".webp", webp

@@ -6,9 +6,10 @@
 //   fromGame  what the game's imports call: its events (a trace line, the scene on show,
 //             a message, the game's folder changed, a picture handed to the host with its
 //             kind, the end of the run) and its questions (a scene's files, the decoded
-//             pictures, the frame timing, the host). Each goes to the page's handler of
-//             that name (listen()); without one, a question is answered as by a page
-//             that has every file, decodes nothing and times nothing;
+//             pictures, a file on its way, a picture to save, the frame timing, the
+//             host). Each goes to the page's handler of that name (listen()); without
+//             one, a question is answered as by a page that has every file, decodes
+//             nothing, waits for no file, saves no picture and times nothing;
 //   game      the calls into the game, its exports (TWINDAY_PAGE_CALL in the header; the
 //             build refuses a page script that names any other), once its runtime runs.
 // Loaded before the page's other scripts. Main thread only.
@@ -42,6 +43,14 @@ const TwinDayContract = (() => {
     decodedPicture: (path) => page.decodedPicture?.(path) ?? null,
     takeDecodedPicture: (path) => page.takeDecodedPicture?.(path) ?? null,
     nextPictureAhead: () => page.nextPictureAhead?.() ?? null,
+    // Whether this file (its name in the assets folder) follows the first frame and has
+    // not come yet: game.musicArrived says when it has.
+    fileOnItsWay: (name) => Boolean(page.fileOnItsWay?.(name)),
+    // A picture the game saves (RGBA pixels as read back, premultiplied): true if the page
+    // writes the file, answering each, in order, with game.pictureSaved; false: the game
+    // encodes it itself.
+    savePicture: (path, pixels, width, height, withAlpha) =>
+      Boolean(page.savePicture?.(path, pixels, width, height, withAlpha)),
     // 1 asked, 0 no host on the page, -1 the host threw (said in the console).
     host: (method) => {
       if (typeof TwinDayHost === 'undefined' || typeof TwinDayHost.call !== 'function') return 0;
@@ -64,6 +73,8 @@ const TwinDayContract = (() => {
     release: () => Module._twinday_release(),
     setHidden: (hidden) => Module._twinday_set_hidden(hidden ? 1 : 0),
     setBarColour: (rgb) => Module._twinday_set_bar_colour(rgb),
+    musicArrived: (name) => Module.ccall('twinday_music_arrived', null, ['string'], [name]),
+    pictureSaved: (ok) => Module._twinday_picture_saved(ok ? 1 : 0),
     hostDid: (method, detail) => {
       if (gameLoaded()) Module.ccall('twinday_host_did', null, ['string', 'string'], [method, detail]);
     },

@@ -11,7 +11,9 @@
 //   --start-scene NAME     open at the beginning of this scene (a class name, "Bath")
 //                          instead of the main menu; a name that is no scene's is logged
 //                          and the menu opens
-// Pictures come decoded by the browser (page.js) where it has them.
+// Pictures come decoded by the browser (page.js) where it has them; the menu's music
+// comes after the first frame and plays once here (twinday_music_arrived); pictures the
+// game saves are encoded by the page (twinday_picture_saved).
 // The game starts as on every platform (app::GameSession); from then on the browser's
 // animation frame drives it: one call of frame() is one GameSession::stepFrame() — SDL
 // events → touches → the runner's step — with no loop of our own.
@@ -30,8 +32,10 @@
 #include "app/GameSession.h"
 #include "app/SceneManager.h"
 #include "engine/Application.h"
+#include "engine/Audio.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/PictureSaver.h"
 #include "engine/Scene.h"
 #include "engine/SceneRunner.h"
 #include "engine/Script.h"
@@ -121,6 +125,9 @@ int queuedFingerEvents() {
 }
 
 void frame() {
+  // A picture the page is saving: the game waits for its file, as a desktop frame waits
+  // for its encoder, while the page's thread stays free.
+  if (engine::picturesSavingElsewhere()) return;
   engine::SceneRunner& runner = engine::SceneRunner::getInstance();
   // The script starts once the first frame has shown the menu, as on the desktop.
   if (player && runner.getFrameCount() > 0) {
@@ -176,6 +183,13 @@ const char* twinday_wanted() {
 // the same set: page.js's choosePictureSet).
 int twinday_picture_scale() { return engine::TextureCache::getInstance().getPictureScale(); }
 
+// The page has fetched a file that was on its way (or failed to): the music the game
+// asked for meanwhile starts as the game left it.
+void twinday_music_arrived(const char* name) { engine::Audio::getInstance().musicArrived(name); }
+
+// The page has replaced the file of the oldest picture it was given (ok 1) or failed to.
+void twinday_picture_saved(int ok) { engine::pictureSavedElsewhere(ok != 0); }
+
 // The driver has taken the picture a script's `shot` asked for.
 void twinday_release() {
   if (player) player->release();
@@ -208,6 +222,7 @@ int main(int argc, char** argv) {
   // The view in CSS pixels, drawn in the screen's; the pictures decoded by the browser.
   def.view.devicePixels = true;
   engine::Image::setDecodedPictures({findDecoded, takeDecoded});
+  engine::setSaveElsewhere(web::page::savePicture);
   def.assetFolders = {web::page::kAssetsFolder};
   def.writableDir = web::page::kGameFolder;  // the page keeps this folder in the browser's storage
   def.onPictureHandedOver = web::page::pictureKept;
@@ -221,6 +236,8 @@ int main(int argc, char** argv) {
   session.configure(def);
   engine::trace::setSink(toPage, nullptr);
   if (!start) engine::log("start scene: no scene is called \"%s\"; the main menu opens", options.startScene.c_str());
+  // The menu's music follows the first frame; asked for before, it plays once here.
+  engine::Audio::getInstance().setArrivingCheck(web::page::fileOnItsWay);
   // The later scenes' files are fetched while the child plays: one asked for too early
   // waits for them instead of opening with placeholders.
   SceneManager::setReadyCheck(web::page::sceneFilesHere);

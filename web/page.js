@@ -20,7 +20,9 @@
 //   touches=page    the script's touches are sent by a driver through the browser:
 //                   TwinDayPage.wanted() says which, at page coordinates
 //   frames=1        TwinDayPage.figures.frameWork gets [frame, start, ms] of every
-//                   animation frame: the game's own work in it (benchmarks)
+//                   animation frame: the game's own work in it (benchmarks), and
+//                   figures.pictureSaves the milliseconds each saved picture took the
+//                   page, asked to answered (the game holds its frames meanwhile)
 // Figures: TwinDayPage.figures has the milliseconds from opening the page to the first
 // frame of the main menu.
 'use strict';
@@ -284,8 +286,14 @@ const TwinDayPage = (() => {
   // it can ask whether they are here).
   // A game that starts past the menu needs that scene's files too (and the menu's, whose
   // music it plays).
+  // Files marked "later" in assets.json (the menu's music) are not waited for: they are
+  // fetched once the first frame is drawn (fetchLater) and the game plays them when they
+  // are here.
   function fetchFirstScene(index, startScene) {
-    const groups = index.groups.filter((g, i) => i === 0 || g.scene === startScene);
+    const groups = index.groups.filter((g, i) => i === 0 || g.scene === startScene).map((g) => {
+      for (const file of g.files.filter((f) => f.later)) arriving.set(fileOf(file), file);
+      return { ...g, files: g.files.filter((f) => !f.later) };
+    });
     const sizes = [...groups.flatMap((g) => g.files.map((f) => ({ bytes: bytesOf(f) }))), ...(index.code || [])];
     loading.total = sizes.reduce((sum, f) => sum + f.bytes, 0);
     countBytes(0);
@@ -298,6 +306,26 @@ const TwinDayPage = (() => {
       if (pictures.has(file)) decodePicture(file, () => bytes.slice());
     };
     return Promise.all(groups.map((g) => fetchScene(g, hold, true))).then(() => held);
+  }
+
+  // ---- Files after the first frame -------------------------------------------------
+  // The game asks whether a file it lacks is on its way (fileOnItsWay: the engine's audio
+  // then counts the music as playing) and is told when it is here (game.musicArrived), or
+  // that it did not come (it then logs it as missing). They go before the later scenes'.
+  const arriving = new Map();  // name in the assets folder → its entry of assets.json
+  let firstFrameDrawn;
+  const firstFrame = new Promise((resolve) => { firstFrameDrawn = resolve; });
+  async function fetchLater() {
+    await firstFrame;
+    await Promise.all([...arriving].map(async ([name, file]) => {
+      try {
+        intoFileSystem(name, await fetchBytes(urlOf(file)));
+      } catch (e) {
+        console.error(`twinday: cannot fetch ${urlOf(file)}: ${e}`);
+      }
+      arriving.delete(name);
+      game.musicArrived(name);
+    }));
   }
 
   // Each scene's files are fetched once; a scene the game asks for jumps the queue.
@@ -324,6 +352,7 @@ const TwinDayPage = (() => {
   }
 
   async function prefetchRest(index) {
+    await fetchLater();
     for (const group of index.groups.slice(1)) await fetchScene(group);
   }
 
@@ -371,10 +400,55 @@ const TwinDayPage = (() => {
     return decodes.get(path);
   }
 
+  // ---- Pictures the game saves ------------------------------------------------------
+  // The photo and the certificate are encoded as PNG by the browser in the pictures
+  // worker, off the page's thread; the file is then replaced whole (written beside and
+  // renamed) and the game told (game.pictureSaved), in the order it asked. The game
+  // holds its frames until then (web/main.cpp). False where there is no worker: the game
+  // encodes the picture itself. The pixels of the last picture saved are kept for the
+  // game's next opening of that file (the certificate shows the photo), as long as the
+  // file is still the one saved.
+  let savesInOrder = Promise.resolve();
+  let lastSaved = null;  // { path, width, height, pixels, mtime, size }
+  const stillSaved = (path) => {
+    if (!lastSaved || lastSaved.path !== path) return null;
+    const now = FS.analyzePath(path);
+    const same = now.exists && now.object.timestamp === lastSaved.mtime && FS.stat(path).size === lastSaved.size;
+    if (!same) lastSaved = null;
+    return lastSaved;
+  };
+  function savePicture(path, pixels, width, height, withAlpha) {
+    if (!decoder) return false;
+    const id = nextDecode++;
+    const asked = performance.now();
+    const copy = pixels.slice();
+    const encoded = new Promise((resolve) => {
+      answers.set(id, resolve);
+      decoder.postMessage({ id, encode: { width, height, withAlpha, pixels: copy.buffer } }, [copy.buffer]);
+    });
+    savesInOrder = savesInOrder.then(() => encoded).then((answer) => {
+      answers.delete(id);
+      if (answer.error) throw new Error(answer.error);
+      FS.writeFile(`${path}.saving`, new Uint8Array(answer.png));
+      FS.rename(`${path}.saving`, path);
+      lastSaved = { path, width, height, pixels: new Uint8Array(answer.pixels),
+        mtime: FS.analyzePath(path).object.timestamp, size: answer.png.byteLength };
+      return 1;
+    }).catch((e) => {
+      console.error(`twinday: cannot save the picture ${path}: ${e}`);
+      return 0;
+    }).then((ok) => {
+      if (figures.frameWork) (figures.pictureSaves ||= []).push(Math.round(performance.now() - asked));
+      game.pictureSaved(ok);
+    });
+    return true;
+  }
+
   // The game's question for a file it opens: the decoded pixels, given up to it.
   function takeDecoded(path) {
-    const picture = decoded.get(path);
+    const picture = decoded.get(path) || stillSaved(path);
     decoded.delete(path);
+    if (picture === lastSaved) lastSaved = null;
     return picture;
   }
 
@@ -686,6 +760,7 @@ const TwinDayPage = (() => {
     state.scene = name;
     keepPlace();
     colourBars();
+    requestAnimationFrame(firstFrameDrawn);
     if (figures.firstMenuFrameMs === undefined && name === 'MainMenu') {
       requestAnimationFrame(() => { figures.firstMenuFrameMs = Math.round(performance.now()); });
     }
@@ -707,9 +782,11 @@ const TwinDayPage = (() => {
     sceneFilesHere: sceneReady,
     timesFrames: () => Array.isArray(figures.frameWork),
     frameWork: (frame, start, ms) => figures.frameWork.push([frame, start, ms]),
-    decodedPicture: (path) => decoded.get(path),
+    decodedPicture: (path) => decoded.get(path) || stillSaved(path),
     takeDecodedPicture: takeDecoded,
     nextPictureAhead,
+    fileOnItsWay: (name) => arriving.has(name),
+    savePicture,
   });
 
   // ---- Where the child was ----------------------------------------------------------

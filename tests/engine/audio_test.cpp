@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <set>
@@ -106,6 +107,50 @@ TEST_P(AudioModeTest, MusicIsPlayingIsFalseWhilePausedAndTrueAfterResume) {
     EXPECT_EQ(audio.isBackgroundMusicPlaying(), step.playingAfter) << step.what;
   }
   EXPECT_EQ(trace.logs().size(), 1u) << "only the missing track is logged:\n" << trace.logsText();
+}
+
+// A track whose file the platform fetches after the start: it counts as the game left
+// it while the file is away, and the device plays it (or holds it paused) once it came.
+struct ArrivalCase {
+  const char* what;
+  std::function<void(Audio&)> whileAway;
+  bool fileComes;
+  bool playingAfter;
+  bool loadedAfter;  // the device has the track (playing or paused)
+};
+
+TEST_P(AudioModeTest, MusicOnItsWayStartsWhenItsFileArrives) {
+  const ArrivalCase cases[] = {
+      {"played", [](Audio&) {}, true, true, true},
+      {"played then paused (sound off)", [](Audio& a) { a.pauseBackgroundMusic(); }, true, false, true},
+      {"paused then resumed",
+       [](Audio& a) {
+         a.pauseBackgroundMusic();
+         a.resumeBackgroundMusic();
+       },
+       true, true, true},
+      {"stopped", [](Audio& a) { a.stopBackgroundMusic(); }, true, false, false},
+      {"another track played", [](Audio& a) { a.playBackgroundMusic("sound 2.wav"); }, true, true, true},
+      {"the file never came", [](Audio&) {}, false, false, false},
+  };
+  const bool device = GetParam().withDevice;
+  for (const ArrivalCase& c : cases) {
+    std::filesystem::remove(dir / "late.wav");
+    bool away = true;
+    audio.setArrivingCheck([&away](const std::string& file) { return away && file == "late.wav"; });
+    audio.stopBackgroundMusic();
+    trace.clear();
+    audio.playBackgroundMusic("late.wav", true);
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying()) << c.what << ": counts as playing while away";
+    c.whileAway(audio);
+    if (c.fileComes) writeBytes(dir / "late.wav", makeWav(22050));
+    away = false;
+    audio.musicArrived("late.wav");
+    EXPECT_EQ(audio.isBackgroundMusicPlaying(), c.playingAfter) << c.what;
+    if (device) EXPECT_EQ(Mix_PlayingMusic() != 0, c.loadedAfter) << c.what;
+    EXPECT_EQ(trace.logs().size(), c.fileComes ? 0u : 1u) << c.what << ":\n" << trace.logsText();
+  }
+  audio.setArrivingCheck(nullptr);
 }
 
 TEST_P(AudioModeTest, MusicCallsAreTracedWithTheTrackName) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "engine/PictureSaver.h"
 #include "engine/RenderTexture.h"
 
 namespace {
@@ -687,6 +688,59 @@ TEST_F(RenderTextureTest, AResetFinishesAPendingSave) {
   Picture p = engine_test::readPicture(output / "last.png");
   ASSERT_EQ(p.width, 64);
   EXPECT_EQ(p.at(10, 10), kRed);
+}
+
+// A platform that saves pictures with its own encoder (the browser): it gets the pixels
+// as read back, and the completion comes only after its answer, whatever it was.
+struct ElsewhereCase {
+  const char* name;
+  bool taken;  // the platform takes the save
+  bool answer;
+  bool okAfter;
+  bool writtenHere;
+};
+
+TEST_F(RenderTextureTest, APictureSavedElsewhereCompletesAfterThePlatformsAnswer) {
+  const ElsewhereCase cases[] = {
+      {"taken, then saved", true, true, true, false},
+      {"taken, then refused", true, false, false, false},
+      {"declined: saved here", false, false, true, true},
+  };
+  for (const ElsewhereCase& c : cases) {
+    std::vector<PictureSave> handed;
+    setSaveElsewhere([&](const PictureSave& save) {
+      if (c.taken) handed.push_back(save);
+      return c.taken;
+    });
+    RenderTexture* rt = RenderTexture::create(40, 30);
+    ASSERT_NE(rt, nullptr);
+    rt->beginWithClear(kRed.r, kRed.g, kRed.b, 255);
+    rt->end();
+    int calls = 0;
+    bool ok = false;
+    TraceRecorder trace;
+    rt->saveToFile("away.png", false, [&](bool success, const std::string&) { ++calls, ok = success; });
+    runner().step();
+    runner().step();
+    if (c.taken) {
+      ASSERT_EQ(handed.size(), 1u) << c.name;
+      EXPECT_EQ(handed[0].width, 40) << c.name;
+      EXPECT_EQ(handed[0].pixels.size(), 40u * 30u * 4u) << c.name;
+      EXPECT_EQ(handed[0].path, output / "away.png") << c.name;
+      EXPECT_FALSE(handed[0].withAlpha) << c.name;
+      EXPECT_EQ(calls, 0) << c.name << ": completed before the platform answered";
+      EXPECT_TRUE(picturesSavingElsewhere()) << c.name;
+      pictureSavedElsewhere(c.answer);
+      EXPECT_FALSE(picturesSavingElsewhere()) << c.name;
+      runner().step();
+    }
+    EXPECT_EQ(calls, 1) << c.name;
+    EXPECT_EQ(ok, c.okAfter) << c.name;
+    EXPECT_EQ(std::filesystem::exists(output / "away.png"), c.writtenHere) << c.name;
+    if (!c.okAfter) EXPECT_FALSE(trace.logs().empty()) << c.name << ": a failure without a log line";
+    std::filesystem::remove(output / "away.png");
+  }
+  setSaveElsewhere(nullptr);
 }
 
 TEST_F(RenderTextureTest, WithoutAlphaEveryPixelIsOpaque) {

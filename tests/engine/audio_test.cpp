@@ -147,7 +147,9 @@ TEST_P(AudioModeTest, MusicOnItsWayStartsWhenItsFileArrives) {
     away = false;
     audio.musicArrived("late.wav");
     EXPECT_EQ(audio.isBackgroundMusicPlaying(), c.playingAfter) << c.what;
-    if (device) EXPECT_EQ(Mix_PlayingMusic() != 0, c.loadedAfter) << c.what;
+    if (device) {
+      EXPECT_EQ(Mix_PlayingMusic() != 0, c.loadedAfter) << c.what;
+    }
     EXPECT_EQ(trace.logs().size(), c.fileComes ? 0u : 1u) << c.what << ":\n" << trace.logsText();
   }
   audio.setArrivingCheck(nullptr);

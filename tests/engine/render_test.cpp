@@ -737,7 +737,9 @@ TEST_F(RenderTextureTest, APictureSavedElsewhereCompletesAfterThePlatformsAnswer
     EXPECT_EQ(calls, 1) << c.name;
     EXPECT_EQ(ok, c.okAfter) << c.name;
     EXPECT_EQ(std::filesystem::exists(output / "away.png"), c.writtenHere) << c.name;
-    if (!c.okAfter) EXPECT_FALSE(trace.logs().empty()) << c.name << ": a failure without a log line";
+    if (!c.okAfter) {
+      EXPECT_FALSE(trace.logs().empty()) << c.name << ": a failure without a log line";
+    }
     std::filesystem::remove(output / "away.png");
   }
   setSaveElsewhere(nullptr);

@@ -14,6 +14,7 @@ kept under a new name. A name misspelt on either side shows here as a call missi
 "failed: no such host method" or a skipped call. Exit status 0 when all holds.
 """
 import json
+import os
 import pathlib
 import re
 import subprocess
@@ -59,11 +60,17 @@ def read_trace(path):
 
 
 def desktop_trace(game):
+    # Under the sanitizers the Java VM needs SEGV left to it and its own allocations kept
+    # out of the leak check (the same options as the other launcher tests with the host);
+    # a plain build ignores them.
+    env = dict(os.environ, SDL_AUDIODRIVER="dummy",
+               ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:handle_segv=0",
+               LSAN_OPTIONS=f"use_tls=0:suppressions={root / 'tests/sanitizer/lsan.supp'}:print_suppressions=0")
     with tempfile.TemporaryDirectory(prefix="twinday-host-calls-") as folder:
         run = subprocess.run([str(pathlib.Path(game).resolve()), "--headless", "--size", "1024x768", "--script",
                               str(root / "tests/scripts/host-calls.script"), "--trace", "calls.jsonl",
                               "--writable-dir", "writable", "--photos", "pictures"],
-                             cwd=folder, capture_output=True, text=True, timeout=120)
+                             cwd=folder, env=env, capture_output=True, text=True, timeout=120)
         if run.returncode != 0:
             sys.exit(f"FAIL: the game ended with status {run.returncode}:\n{run.stderr[-2000:]}")
         return read_trace(pathlib.Path(folder) / "calls.jsonl")

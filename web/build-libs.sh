@@ -6,8 +6,9 @@
 #
 #   bash web/build-libs.sh      prints the prefix (include/, lib/) on its last line
 #
-# The prefix is named after the Debian versions of the sources, the compiler and our
-# patches, so a new version builds a new prefix and an unchanged one is reused as it stands.
+# The prefix is named after the Debian versions of the sources, the compiler, our
+# patches and web/sdl2-checks.cmake, so a new version builds a new prefix and an
+# unchanged one is reused as it stands.
 # Cache: $TWINDAY_WEB_CACHE, else $XDG_CACHE_HOME/twinday-web or ~/.cache/twinday-web.
 # Jobs: $TWINDAY_WEB_JOBS, else nproc.
 set -euo pipefail
@@ -58,6 +59,7 @@ JSON_VERSION=$(dpkg-query -W -f='${Version}' nlohmann-json3-dev)
 EMCC_VERSION=$(emcc --version | awk 'NR == 1 { print $NF == "()" ? $(NF - 1) : $NF }')
 key+="nlohmann-json3_${JSON_VERSION}-emcc_${EMCC_VERSION}"
 key+="-patches_$(cat "$PATCHES"/*.patch | sha256sum | cut -c1-12)"
+key+="-checks_$(sha256sum <"$(dirname "$PATCHES")/sdl2-checks.cmake" | cut -c1-12)"
 key=${key//[^A-Za-z0-9._+-]/_}
 PREFIX=$CACHE/$key/prefix
 
@@ -91,7 +93,24 @@ cmakeBuild() {  # source dir, build dir, extra options...
 
 say "building into $PREFIX"
 src=$(fetch libsdl2)
-cmakeBuild "$src" "$WORK/build-sdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+# SDL2's configure checks the compiler ~160 times, each a whole emcc link (about four
+# minutes, on any number of cores). What the checks find for this SDL2 and this emcc is
+# kept in web/sdl2-checks.cmake (its first line names the versions); CMake skips a check
+# whose answer it is given, and the library comes out byte for byte the same. For other
+# versions the checks run, and their answers are written beside the prefix, ready to
+# replace that file.
+SDL2_CHECKS=$(dirname "$PATCHES")/sdl2-checks.cmake
+SDL2_CHECKS_FOR="# libsdl2 ${VERSION[libsdl2]}, emcc $EMCC_VERSION"
+if [ "$(head -n 1 "$SDL2_CHECKS")" = "$SDL2_CHECKS_FOR" ]; then
+  cmakeBuild "$src" "$WORK/build-sdl2" -C "$SDL2_CHECKS" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+else
+  say "web/sdl2-checks.cmake is for other versions than \"${SDL2_CHECKS_FOR#\# }\"; running SDL2's checks"
+  cmakeBuild "$src" "$WORK/build-sdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+  { echo "$SDL2_CHECKS_FOR"; sed -n 2,4p "$SDL2_CHECKS"
+    sed -nE 's/^(HAVE_[A-Za-z0-9_]*|LIBC_IS_GLIBC|STDC_HEADERS):INTERNAL=(.*)$/set(\1 "\2" CACHE INTERNAL "")/p' \
+      "$WORK/build-sdl2/CMakeCache.txt"; } >"$CACHE/$key/sdl2-checks.cmake"
+  say "SDL2's check answers: $CACHE/$key/sdl2-checks.cmake"
+fi
 
 src=$(fetch libsdl2-image)
 cmakeBuild "$src" "$WORK/build-image" -DSDL2_DIR="$PREFIX/lib/cmake/SDL2" \

@@ -245,11 +245,8 @@ size_t TextureCache::preload(const std::vector<std::string>& names) {
       sharpNames.push_back(name);
       sharpPaths.push_back(path);
     }
-    std::vector<std::unique_ptr<Image>> sharp = decodeImages(sharpPaths);
-    for (size_t i = 0; i < sharp.size(); ++i) {
-      insertHighResolution(sharpNames[i], *sharp[i]);
-      sharp[i].reset();
-    }
+    // Each picture is uploaded as soon as it is decoded, while the others still decode.
+    decodeEach(sharpPaths, [&](size_t i, std::unique_ptr<Image> image) { insertHighResolution(sharpNames[i], *image); });
   }
   std::vector<std::string> paths;
   std::vector<std::string> plain;
@@ -259,19 +256,24 @@ size_t TextureCache::preload(const std::vector<std::string>& names) {
     paths.push_back(FileUtils::getInstance().fullPathForFilename(name));  // logs when missing
   }
   std::vector<std::string> found;
-  for (const std::string& path : paths)
-    if (!path.empty()) found.push_back(path);
-  // Decoding is the slow part and runs on every core; uploads stay on this thread.
-  std::vector<std::unique_ptr<Image>> images = decodeImages(found);
-  size_t next = 0;
-  for (size_t i = 0; i < plain.size(); ++i) {
-    if (paths[i].empty()) {
-      insert(plain[i], paths[i], nullptr);
-      continue;
+  std::vector<size_t> foundAt;  // found[k] is the file of plain[foundAt[k]]
+  for (size_t i = 0; i < paths.size(); ++i)
+    if (!paths[i].empty()) {
+      found.push_back(paths[i]);
+      foundAt.push_back(i);
     }
-    insert(plain[i], paths[i], images[next].get());
-    images[next++].reset();  // uploaded: the decoded copy goes at once
-  }
+  // Decoding is the slow part and runs on every core; uploads stay on this thread, each
+  // as soon as its picture is decoded, in the order of the list (so are the log lines).
+  size_t inserted = 0;
+  auto insertMissingUpTo = [&](size_t end) {
+    for (; inserted < end; ++inserted) insert(plain[inserted], paths[inserted], nullptr);
+  };
+  decodeEach(found, [&](size_t k, std::unique_ptr<Image> image) {
+    insertMissingUpTo(foundAt[k]);
+    insert(plain[inserted], paths[inserted], image.get());
+    ++inserted;  // uploaded: the decoded copy goes as the callback returns
+  });
+  insertMissingUpTo(plain.size());
   return wanted.size();
 }
 

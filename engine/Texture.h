@@ -9,8 +9,8 @@
 // TextureCache maps asset names to textures, decoding each file once. A missing or
 // undecodable picture gives a logged, visible placeholder texture (a pink-and-white
 // checkerboard) so that callers always get a usable texture. preload() decodes a whole
-// list of pictures at once on every core (ImageLoader) and uploads them on the main
-// thread, so a scene that asks for them next finds them ready; removeUnusedTextures()
+// list of pictures at once on every core (ImageLoader) and uploads each on the main
+// thread as soon as it is decoded, while the others still decode, so a scene that asks for them next finds them ready; removeUnusedTextures()
 // lets go of the pictures nothing but the cache holds any more, except the running
 // scene's own (setScenePictures), which it may still show later (animation frames).
 // Pictures may come in two sets: the 1x one in the asset folders and one drawn at twice
@@ -114,8 +114,8 @@ class TextureCache {
   // Texture for an asset name (resolved through FileUtils). Never null: a missing or
   // corrupt file gives a placeholder, logged once per name.
   Texture* addImage(const std::string& name);
-  // Loads every picture of `names` not cached yet: decoded in parallel, uploaded here
-  // (main thread), failures replaced by placeholders as addImage() does. Returns how
+  // Loads every picture of `names` not cached yet: decoded in parallel, each uploaded
+  // here (main thread) once it is decoded, failures replaced by placeholders as addImage() does. Returns how
   // many were loaded. Calling addImage() for them afterwards costs a lookup.
   size_t preload(const std::vector<std::string>& names);
   // Cached texture or null, without loading.

@@ -1,0 +1,189 @@
+// Decoding on several threads while the calling thread uploads: every image reaches the
+// caller on the caller's own thread, in the order of the list, whatever thread decoded
+// it; the pool is joined also when the caller's callback throws; and a preloaded cache
+// holds exactly what picture-by-picture loading gives (textures, placeholders, the 2x
+// set with its 1x fallback, log lines).
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "engine/ImageLoader.h"
+
+namespace {
+
+using namespace engine;
+using engine_test::EngineTest;
+using engine_test::Picture;
+using engine_test::Rgba;
+using engine_test::TraceRecorder;
+
+// What a file in the tables is.
+enum class Kind { good, corrupt, missing, odd };
+
+// Writes the file of `kind` at `path` (nothing for a missing one); `seed` varies sizes
+// and colours so that files take different times to decode.
+void writeKind(const std::filesystem::path& path, Kind kind, int seed, int scale = 1) {
+  const int w = (8 + 6 * (seed % 7)) * scale, h = (6 + 4 * (seed % 5)) * scale;
+  switch (kind) {
+    case Kind::good:
+      engine_test::writePicture(path.string(), w, h, [seed](int x, int y) {
+        return Rgba{uint8_t(40 * seed + x), uint8_t(y * 3), uint8_t(seed * 17), 255};
+      });
+      break;
+    case Kind::odd:
+      engine_test::writePicture(path.string(), w + 1, h + 1, [](int, int) { return engine_test::kGreen; });
+      break;
+    case Kind::corrupt:
+      twinday_test::writeBytes(path, "\x89PNG\r\n\x1a\n cut short");
+      break;
+    case Kind::missing:
+      break;
+  }
+}
+
+class PreloadTest : public EngineTest {};
+
+// Every image, in order, on the calling thread, as decodeImages() gives it, for any
+// number of threads.
+TEST_F(PreloadTest, DecodeEachHandsEveryImageToTheCallingThreadInOrder) {
+  const Kind kinds[] = {Kind::good, Kind::corrupt, Kind::good, Kind::missing, Kind::good, Kind::good,
+                        Kind::corrupt, Kind::good, Kind::good, Kind::missing, Kind::good, Kind::good};
+  std::vector<std::string> paths;
+  for (size_t i = 0; i < std::size(kinds); ++i) {
+    paths.push_back(pictures / ("file_" + std::to_string(i) + ".png"));
+    writeKind(paths.back(), kinds[i], static_cast<int>(i));
+  }
+  const std::vector<std::unique_ptr<Image>> alone = decodeImages(paths, 1);
+  const unsigned threadCounts[] = {1, 2, 4, 0};
+  for (unsigned threads : threadCounts) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    std::vector<size_t> order;
+    std::vector<std::thread::id> callers;
+    decodeEach(
+        paths,
+        [&](size_t i, std::unique_ptr<Image> image) {
+          order.push_back(i);
+          callers.push_back(std::this_thread::get_id());
+          ASSERT_NE(image, nullptr);
+          EXPECT_EQ(image->isValid(), kinds[i] == Kind::good) << i;
+          EXPECT_EQ(image->getWidth(), alone[i]->getWidth()) << i;
+          EXPECT_EQ(image->getHeight(), alone[i]->getHeight()) << i;
+          EXPECT_EQ(image->getError(), alone[i]->getError()) << i;
+        },
+        threads);
+    std::vector<size_t> expected(paths.size());
+    for (size_t i = 0; i < expected.size(); ++i) expected[i] = i;
+    EXPECT_EQ(order, expected) << "images out of the list's order";
+    for (const std::thread::id& caller : callers) EXPECT_EQ(caller, std::this_thread::get_id()) << "a worker ran the callback";
+  }
+}
+
+// A callback that throws leaves the call with no worker still running; the next call
+// works as usual.
+TEST_F(PreloadTest, AThrowingCallbackLeavesNoWorkerBehind) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < 16; ++i) {
+    paths.push_back(pictures / ("throw_" + std::to_string(i) + ".png"));
+    writeKind(paths.back(), Kind::good, i);
+  }
+  size_t seen = 0;
+  EXPECT_THROW(decodeEach(
+                   paths,
+                   [&](size_t i, std::unique_ptr<Image>) {
+                     ++seen;
+                     if (i == 1) throw std::runtime_error("upload refused");
+                   },
+                   4),
+               std::runtime_error);
+  EXPECT_EQ(seen, 2u);
+  size_t valid = 0;
+  decodeEach(paths, [&](size_t, std::unique_ptr<Image> image) { valid += image->isValid(); }, 4);
+  EXPECT_EQ(valid, paths.size());
+}
+
+struct PreloadCase {
+  Kind plain;  // the 1x file
+  Kind sharp;  // its 2x twin (missing: none in the 2x folder)
+};
+
+// What the cache holds for each name, and the frame that shows them all.
+struct CacheState {
+  std::vector<std::string> textures;  // name, size, pixels per point, placeholder
+  std::vector<std::string> logs;
+  Picture frame;
+};
+
+// preload() and addImage() one by one give the same textures, placeholders, 2x
+// pictures with their 1x fallback, pixels and log lines; two preloads log in the same
+// order (the list's, not the order decoding finished in).
+TEST_F(PreloadTest, PreloadedPicturesAreThoseLoadedOneByOne) {
+  const PreloadCase cases[] = {
+      {Kind::good, Kind::good},    {Kind::good, Kind::missing}, {Kind::good, Kind::corrupt},
+      {Kind::good, Kind::odd},     {Kind::corrupt, Kind::missing}, {Kind::missing, Kind::missing},
+      {Kind::missing, Kind::good}, {Kind::corrupt, Kind::good}, {Kind::good, Kind::good},
+      {Kind::good, Kind::good},    {Kind::missing, Kind::corrupt}, {Kind::good, Kind::missing},
+      {Kind::good, Kind::good},    {Kind::corrupt, Kind::corrupt}, {Kind::good, Kind::good},
+  };
+  const std::filesystem::path sharpDir = std::filesystem::path(pictures.path()) / "2x";
+  std::filesystem::create_directories(sharpDir);
+  std::vector<std::string> names;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    names.push_back("pic_" + std::to_string(i) + ".png");
+    writeKind(pictures / names.back(), cases[i].plain, static_cast<int>(i));
+    writeKind(sharpDir / names.back(), cases[i].sharp, static_cast<int>(i), 2);
+  }
+  TextureCache& cache = TextureCache::getInstance();
+  cache.setPictureScale(2);
+  engine::setLogToStderr(false);
+  auto load = [&](bool preload) {
+    CacheState state;
+    FileUtils::getInstance().setSearchPaths({pictures.path()});  // missing files are reported anew
+    TraceRecorder trace;
+    if (preload) {
+      EXPECT_EQ(cache.preload(names), names.size());
+    }
+    Scene* scene = Scene::create();
+    for (size_t i = 0; i < names.size(); ++i) {
+      Texture* texture = cache.addImage(names[i]);
+      state.textures.push_back(names[i] + " " + std::to_string(texture->getPixelsWide()) + "x" +
+                               std::to_string(texture->getPixelsHigh()) + " /" +
+                               std::to_string(texture->getPixelsPerPoint()) +
+                               (texture->isPlaceholder() ? " placeholder" : ""));
+      Sprite* sprite = Sprite::create(names[i]);
+      sprite->setAnchorPoint(Vec2(0, 0));
+      sprite->setPosition(Vec2(static_cast<float>(i % 5) * 50, static_cast<float>(i / 5) * 60));
+      scene->addChild(sprite);
+    }
+    state.logs = trace.logs();
+    runner().runWithScene(scene);
+    state.frame = drawFrame();
+    runner().reset();
+    cache.removeAllTextures();
+    engine::drainAutoreleasePool();
+    return state;
+  };
+  const CacheState oneByOne = load(false);
+  const CacheState preloaded = load(true);
+  const CacheState again = load(true);
+  engine::setLogToStderr(true);
+
+  EXPECT_EQ(preloaded.textures, oneByOne.textures);
+  if (preloaded.frame.rgba != oneByOne.frame.rgba) {
+    std::filesystem::create_directories(TWINDAY_BUILD_DIR "/test-output");
+    ADD_FAILURE() << "the preloaded pictures draw differently; preloaded | one by one in "
+                  << engine_test::saveSideBySide(preloaded.frame, oneByOne.frame,
+                                                 TWINDAY_BUILD_DIR "/test-output/preload_vs_one_by_one.png");
+  }
+  std::vector<std::string> sortedPreloaded = preloaded.logs, sortedOneByOne = oneByOne.logs;
+  std::sort(sortedPreloaded.begin(), sortedPreloaded.end());
+  std::sort(sortedOneByOne.begin(), sortedOneByOne.end());
+  EXPECT_EQ(sortedPreloaded, sortedOneByOne) << "the same faults, each reported once";
+  EXPECT_EQ(again.logs, preloaded.logs) << "the log lines follow the order decoding finished in";
+  EXPECT_FALSE(oneByOne.logs.empty()) << "the bad files went unreported";
+}
+
+}  // namespace

@@ -366,13 +366,24 @@ json benchFrames(int width, int height, int every) {
 // The scenes of the day, in its order: the rows of the scene table.
 const std::span<const SceneRow> kDay = sceneTable();
 
+// Page faults of the whole process so far (minor ones: pages it touches for the first
+// time; what a heap given back to the system costs again).
+long pageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
 // Building the scene (the factory, which creates its sprites) and the frame that
-// enters it, not drawn.
-double switchTo(const SceneRow& scene) {
+// enters it, not drawn. `faults`, when given, gets the page faults it took.
+double switchTo(const SceneRow& scene, long* faults = nullptr) {
+  const long faultsBefore = pageFaults();
   auto start = Clock::now();
   SceneManager::show(scene.id);
   engine::SceneRunner::getInstance().step();
-  return msSince(start);
+  const double ms = msSince(start);
+  if (faults) *faults = pageFaults() - faultsBefore;
+  return ms;
 }
 
 std::vector<std::string> cachedNames() {
@@ -409,13 +420,18 @@ std::string picturePath(const std::string& name) {
 // a cold switch finds them — the scene before let its pictures go and trimmed — so the
 // decoding pays for new pages as the switch does; without it, it reuses the pages the
 // switch before it just touched.
-double decodeAlone(const std::vector<std::string>& names, unsigned threads, bool freshHeap = false) {
+// `faults`, when given, gets the page faults the decoding took (the process's, all threads).
+double decodeAlone(const std::vector<std::string>& names, unsigned threads, bool freshHeap = false,
+                   long* faults = nullptr) {
   std::vector<std::string> paths;
   for (const auto& n : names) paths.push_back(picturePath(n));
   if (freshHeap) malloc_trim(0);
+  const long faultsBefore = pageFaults();
   auto start = Clock::now();
   auto images = engine::decodeImages(paths, threads);
-  return msSince(start);
+  const double ms = msSince(start);
+  if (faults) *faults = pageFaults() - faultsBefore;
+  return ms;
 }
 
 json benchSwitch(int width, int height, bool withPreload) {
@@ -431,6 +447,7 @@ json benchSwitch(int width, int height, bool withPreload) {
               "warm", "cold", "decode1", "decodeN", "reused", "c/dN", "preload", "p/dN");
   for (const SceneRow& scene : kDay) {
     double cold = 1e30, warm = 1e30, alone = 1e30, parallel = 1e30, fresh = 1e30, preloaded = 1e30;
+    long coldFaults = 0, freshFaults = 0;  // of the last round
     std::vector<std::string> names;
     size_t bytes = 0;
     for (int round = 0; round < 3; ++round) {
@@ -439,13 +456,13 @@ json benchSwitch(int width, int height, bool withPreload) {
       engine::AnimationCache::getInstance().removeAll();
       cache.removeAllTextures();
       engine::drainAutoreleasePool();
-      cold = std::min(cold, switchTo(scene));
+      cold = std::min(cold, switchTo(scene, &coldFaults));
       names = cachedNames();
       bytes = cache.getTextureBytes();
       warm = std::min(warm, switchTo(scene));
       alone = std::min(alone, decodeAlone(names, 1));
       parallel = std::min(parallel, decodeAlone(names, cores));
-      fresh = std::min(fresh, decodeAlone(names, cores, true));
+      fresh = std::min(fresh, decodeAlone(names, cores, true, &freshFaults));
       if (withPreload) {
         SceneManager::show(SceneId::MainMenu);
         engine::SceneRunner::getInstance().step();
@@ -467,9 +484,9 @@ json benchSwitch(int width, int height, bool withPreload) {
     std::printf("  %-12s %5zu %8.1f %6.2fms %7.1fms %7.1fms %7.1fms %7.1fms %7.2f", scene.name, names.size(),
                 bytes / 1048576.0, warm, cold, alone, fresh, parallel, cold / fresh);
     if (hasPreload) std::printf(" %7.1fms %8.2f", preloaded, preloaded / fresh);
-    std::printf("  (warm <= 16.7: %s, cold <= 1.2 x decode: %s); all %zu pictures: %.0f / %.0f ms\n",
+    std::printf("  (warm <= 16.7: %s, cold <= 1.2 x decode: %s); all %zu pictures: %.0f / %.0f ms; page faults %ld / %ld\n",
                 warm <= 16.7 ? "ok" : "OVER", (hasPreload ? preloaded : cold) / fresh <= 1.2 ? "ok" : "OVER",
-                all.size(), allAlone, allParallel);
+                all.size(), allAlone, allParallel, coldFaults, freshFaults);
     json row = {{"scene", scene.name},
                 {"pictures", names.size()},
                 {"decoded_bytes", bytes},
@@ -480,6 +497,8 @@ json benchSwitch(int width, int height, bool withPreload) {
                 {"decode_parallel_reused_pages_ms", parallel},
                 {"cores", cores},
                 {"cold_over_decode", cold / fresh},
+                {"cold_page_faults", coldFaults},
+                {"decode_parallel_page_faults", freshFaults},
                 {"cold_over_decode_reused_pages", cold / parallel},
                 {"cold_over_decode_one_thread", cold / alone},
                 {"all_pictures", all.size()},

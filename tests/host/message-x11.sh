@@ -12,9 +12,9 @@ here="$(cd "$(dirname "$0")" && pwd)"
 source "$(dirname "$0")/x11-test.sh"
 start_xvfb message-x11 81
 
-# The day up to the certificate's save (whose message is the one looked at), then the
-# game waits: the script's Home would take the card away.
-sed '/^shot certificate.png/,$d' "$here/../../assets/whole-day.script" >"$work/script"
+# The shortest way to the certificate's save (whose message is the one looked at), then
+# the game waits: the script's Home would take the card away.
+sed '/^tap @L_BT_Home/,$d' "$here/../scripts/to-the-pictures.script" >"$work/script"
 echo "wait 600" >>"$work/script"
 
 start_game() {  # name
@@ -25,7 +25,7 @@ start_game() {  # name
   eval "game_$1=$!"
 }
 
-# Waits (up to 3 minutes: the day plays in real time) for the message in the trace.
+# Waits (up to 3 minutes: the script plays in real time) for the message in the trace.
 message_up() {  # name
   for _ in $(seq 1800); do
     grep -q '"kind":"message"' "$work/$1/trace" 2>/dev/null && return 0

@@ -1,6 +1,6 @@
 // The album and the grown-ups' corner in a real browser (Debian's Chromium, as the
 // whole-day test runs it), all in one browser profile:
-//   1. a day with the sound switched off on the menu, by its shortest way to the
+//   1. a day with the sound switched off on the menu, by the shortest way to its
 //      pictures (Next through the scenes): the photo and the saved certificate go
 //      into the album, each with its date and what it is;
 //   2. a reload finds both kept, and the sound still off (the menu shows the sound-off
@@ -24,13 +24,12 @@ const webDir = path.resolve(process.argv[2] || path.join(root, 'build-web'));
 const shotsDir = shotsDirFor(webDir);
 const POLL = { polling: 100 };
 
-// The day's two pictures by its shortest way, with the sound switched off on the menu
-// before Play: Next through the five scenes, the camera, the certificate's Save and
-// Home. (The day's own touches, scene by scene, are whole-day.test.mjs's.) The script
-// fails on a button it cannot find, so a renamed one shows here at once.
-const soundOffDay = ['wait 2.5', 'tap @BT_Sound_On_1_1-ipad.png', 'wait 0.5', 'tap @BT_Play_1_1-ipad.png', 'wait 0.5',
-  ...Array(5).fill('tap @BT_Next_1_1-ipad.png\nwait 0.5'),
-  'tap @L_BT_Camera-ipad.png', 'wait 1.5', 'tap @L_BT_Camera-ipad.png', 'wait 0.5', 'tap @L_BT_Home-ipad.png', 'wait 1', ''].join('\n');
+// The day's two pictures by the shortest way (tests/scripts/to-the-pictures.script),
+// with the sound switched off on the menu before Play.
+const picturesDay = fs.readFileSync(path.join(root, 'tests/scripts/to-the-pictures.script'), 'utf8');
+const PLAY = 'tap @BT_Play_1_1-ipad.png';
+assert.ok(picturesDay.includes(PLAY), 'the script starts with Play on the menu');
+const soundOffDay = picturesDay.replace(PLAY, `tap @BT_Sound_On_1_1-ipad.png\nwait 0.5\n${PLAY}`);
 // After a reload: the menu must show the sound-off button (the tap fails otherwise).
 const soundBack = 'wait 1\ntap @BT_Sound_Off_1_2-ipad.png\nwait 0.5\n';
 

@@ -1,8 +1,8 @@
 // Decoding on several threads while the calling thread uploads: every image reaches the
 // caller on the caller's own thread, in the order of the list, whatever thread decoded
-// it; the pool is joined also when the caller's callback throws; and a preloaded cache
-// holds exactly what picture-by-picture loading gives (textures, placeholders, the 2x
-// set with its 1x fallback, log lines).
+// it, and before the files after it are all decoded; the pool is joined also when the
+// caller's callback throws; and a preloaded cache holds exactly what picture-by-picture
+// loading gives (textures, placeholders, the 2x set with its 1x fallback, log lines).
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
@@ -47,8 +47,21 @@ void writeKind(const std::filesystem::path& path, Kind kind, int seed, int scale
 
 class PreloadTest : public EngineTest {};
 
+// How many images had reached the caller when each file's decoding began (one thread:
+// nothing else is running), through the hook every decode asks first.
+struct DecodeStarts {
+  static inline size_t handedOver = 0;
+  static inline std::vector<size_t> atStart;
+  static bool find(const std::string&, int&, int&) {
+    atStart.push_back(handedOver);
+    return false;  // no ready pixels: the file is decoded as usual
+  }
+  static void take(const std::string&, uint8_t*) {}
+};
+
 // Every image, in order, on the calling thread, as decodeImages() gives it, for any
-// number of threads.
+// number of threads; on one thread each image is handed over before the next file is
+// decoded, not after the last.
 TEST_F(PreloadTest, DecodeEachHandsEveryImageToTheCallingThreadInOrder) {
   const Kind kinds[] = {Kind::good, Kind::corrupt, Kind::good, Kind::missing, Kind::good, Kind::good,
                         Kind::corrupt, Kind::good, Kind::good, Kind::missing, Kind::good, Kind::good};
@@ -63,9 +76,13 @@ TEST_F(PreloadTest, DecodeEachHandsEveryImageToTheCallingThreadInOrder) {
     SCOPED_TRACE("threads " + std::to_string(threads));
     std::vector<size_t> order;
     std::vector<std::thread::id> callers;
+    DecodeStarts::handedOver = 0;
+    DecodeStarts::atStart.clear();
+    if (threads == 1) Image::setDecodedPictures({DecodeStarts::find, DecodeStarts::take});
     decodeEach(
         paths,
         [&](size_t i, std::unique_ptr<Image> image) {
+          ++DecodeStarts::handedOver;
           order.push_back(i);
           callers.push_back(std::this_thread::get_id());
           ASSERT_NE(image, nullptr);
@@ -75,9 +92,13 @@ TEST_F(PreloadTest, DecodeEachHandsEveryImageToTheCallingThreadInOrder) {
           EXPECT_EQ(image->getError(), alone[i]->getError()) << i;
         },
         threads);
+    Image::setDecodedPictures({});
     std::vector<size_t> expected(paths.size());
     for (size_t i = 0; i < expected.size(); ++i) expected[i] = i;
     EXPECT_EQ(order, expected) << "images out of the list's order";
+    if (threads == 1) {
+      EXPECT_EQ(DecodeStarts::atStart, expected) << "the images waited for the last decode";
+    }
     for (const std::thread::id& caller : callers) EXPECT_EQ(caller, std::this_thread::get_id()) << "a worker ran the callback";
   }
 }

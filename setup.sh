@@ -4,6 +4,7 @@
 #   bash setup.sh test   runs the tests (the browser build's too)
 #   bash setup.sh web    builds the browser version and serves it on 127.0.0.1
 #                        (TWINDAY_WEB_PORT, default 8080)
+#   bash setup.sh deps   only installs what is missing (everything the three above use)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -86,6 +87,9 @@ case "${1:-}" in
     build_web
     test_web
     ;;
+  deps)
+    install_missing "${WEB_PACKAGES[@]}"
+    ;;
   web)
     install_missing "${WEB_PACKAGES[@]}"
     build_web
@@ -93,7 +97,7 @@ case "${1:-}" in
     exec python3 web/serve.py build-web "$port"
     ;;
   *)
-    echo "usage: bash setup.sh play|test|web" >&2
+    echo "usage: bash setup.sh play|test|web|deps" >&2
     exit 2
     ;;
 esac

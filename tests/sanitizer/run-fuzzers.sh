@@ -24,26 +24,41 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 scratch="$(mktemp -d /dev/shm/twinday-fuzz.XXXXXX 2>/dev/null || mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
-status=0
 # The fixtures that seed a target beside its own corpus folder.
 declare -A fixtures=(
   [script]="$source_dir/tests/scripts/bath.script"
   [plist]="$source_dir/tests/data/particles/spray.plist"
   [settings]=""
 )
-for target in script plist settings; do
-  corpus="$build/corpus-$target"
+fuzz() {  # target: runs it for its seconds; status 1 on a finding
+  local target=$1 corpus="$build/corpus-$1"
   mkdir -p "$corpus"
   # shellcheck disable=SC2086  # a list of files, split on purpose
   cp -n "$here/corpus/$target/"* ${fixtures[$target]} "$corpus/"
+  TMPDIR="$scratch" "$build/tests/sanitizer/fuzz_$target" -max_total_time="$seconds" -max_len=8192 \
+    -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/finding-$target-" \
+    "$corpus" >"$build/fuzz_$target.log" 2>&1
+}
+# A fuzzer runs on one core: as many run at once as there are cores, so each still has a
+# core of its own for its whole time.
+targets=(script plist settings)
+declare -A pid
+running=0
+for target in "${targets[@]}"; do
+  if [ "$running" -ge "$(nproc)" ]; then wait -n || true; running=$((running - 1)); fi
   echo "fuzz_$target: ${seconds} s"
-  if ! TMPDIR="$scratch" "$build/tests/sanitizer/fuzz_$target" -max_total_time="$seconds" -max_len=8192 \
-        -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/finding-$target-" \
-        "$corpus" >"$build/fuzz_$target.log" 2>&1; then
+  fuzz "$target" &
+  pid[$target]=$!
+  running=$((running + 1))
+done
+status=0
+for target in "${targets[@]}"; do
+  if ! wait "${pid[$target]}"; then
     echo "fuzz_$target found something: see $build/fuzz_$target.log and $build/finding-$target-*" >&2
     grep -E -A 20 "ERROR|runtime error|deadly signal|timeout" "$build/fuzz_$target.log" | head -40 >&2 || true
     status=1
   fi
+  echo -n "fuzz_$target: "
   grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$build/fuzz_$target.log" | tr '\n' ' '
   echo
 done

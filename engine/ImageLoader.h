@@ -8,7 +8,8 @@
 // decoded gives an invalid Image with its error kept. Nothing here touches the
 // renderer; only the callback may (it runs on the calling thread, never on a worker).
 // Call from one thread at a time; the call returns once every file is done and every
-// worker has ended, also when the callback throws.
+// worker has ended. A callback that throws ends it early: no file is started after it,
+// and the exception leaves only once the workers have ended.
 #pragma once
 
 #include <functional>

@@ -33,6 +33,8 @@ std::vector<std::unique_ptr<Job>> finished;
 // Saves handed to the platform's encoder, oldest first, until it answers.
 std::function<bool(const PictureSave&)> elsewhere;
 std::deque<std::unique_ptr<Job>> savingElsewhere;
+// The platform that reads the pixels back itself, before savePictureLater() is asked.
+std::function<bool(const PictureSave&)> readingElsewhere;
 
 void work(Job& job) {
   PictureSave& save = job.save;
@@ -126,6 +128,18 @@ void pictureSavedElsewhere(bool ok) {
 }
 
 bool picturesSavingElsewhere() { return !savingElsewhere.empty(); }
+
+void setReadBackElsewhere(std::function<bool(const PictureSave&)> readBack) { readingElsewhere = std::move(readBack); }
+
+bool readBackElsewhere(PictureSave& save) {
+  if (!readingElsewhere || FileUtils::getInstance().writeFailureForTesting()) return false;
+  waitForWorker();  // one save at a time, answered in the order asked
+  if (!readingElsewhere(save)) return false;
+  auto job = std::make_unique<Job>();
+  job->save = std::move(save);
+  savingElsewhere.push_back(std::move(job));
+  return true;
+}
 
 bool pictureSavePending(uint64_t& firstTimerAfter) {
   const Job* job = running ? running.get() : savingElsewhere.empty() ? nullptr : savingElsewhere.front().get();

@@ -22,6 +22,14 @@
 // pictureSavedElsewhere(ok) once the file is replaced. Nothing can wait for that answer:
 // while picturesSavingElsewhere() the platform holds its frames, and a completion
 // comes from the first finishPictureSaves() or collectPictureSaves() after the answer.
+//
+// Read back elsewhere: a platform that can read a picture from the GPU without waiting
+// for it (a browser's WebGL 2) may take a save before its pixels are read
+// (setReadBackElsewhere). readBackElsewhere() hands it the save with no pixels while the
+// picture is the renderer's current target, everything drawn into it already sent; the
+// platform starts the read, returns true, and later encodes, replaces the file and
+// answers as for a save elsewhere. False (or no such platform): the caller reads the
+// pixels itself and saves them with savePictureLater().
 #pragma once
 
 #include <cstdint>
@@ -50,6 +58,9 @@ void collectPictureSaves();
 void setSaveElsewhere(std::function<bool(const PictureSave&)> saveElsewhere);
 void pictureSavedElsewhere(bool ok);
 bool picturesSavingElsewhere();
+void setReadBackElsewhere(std::function<bool(const PictureSave&)> readBack);
+// True when the platform took `save` (moved from), false when it is left to the caller.
+bool readBackElsewhere(PictureSave& save);
 // True while a save is still on the worker, with its PictureSave::firstTimerAfter.
 bool pictureSavePending(uint64_t& firstTimerAfter);
 

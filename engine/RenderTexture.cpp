@@ -80,22 +80,26 @@ bool RenderTexture::saveToFile(const std::string& fileName, bool withAlpha, cons
                    {{"path", fullPath}, {"width", self->width_}, {"height", self->height_}, {"ok", ok}});
       if (done) done(ok, fullPath);
     };
-    // Reading back needs the renderer, so it happens here; the rest on a worker.
+    // Reading back needs the renderer, so it happens here (or starts here, where the
+    // platform reads it without waiting); the rest on a worker.
     PictureSave save;
-    Renderer* renderer = Renderer::current();
-    bool read = false;
-    if (renderer) {
-      renderer->pushTarget(self->texture_->getSDLTexture(), self->width_, self->height_);
-      read = renderer->readPixels(self->width_, self->height_, save.pixels);
-      renderer->popTarget();
-    }
-    if (!read) return report(false);
     save.width = self->width_;
     save.height = self->height_;
     save.withAlpha = withAlpha;
     save.path = fullPath;
     save.done = report;
     save.firstTimerAfter = firstTimerAfter;
+    Renderer* renderer = Renderer::current();
+    bool read = false;
+    bool readElsewhere = false;
+    if (renderer) {
+      renderer->pushTarget(self->texture_->getSDLTexture(), self->width_, self->height_);
+      readElsewhere = readBackElsewhere(save);
+      if (!readElsewhere) read = renderer->readPixels(self->width_, self->height_, save.pixels);
+      renderer->popTarget();
+    }
+    if (readElsewhere) return;
+    if (!read) return report(false);
     savePictureLater(std::move(save));
   });
   return true;

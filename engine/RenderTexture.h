@@ -5,7 +5,8 @@
 // pixels after the current frame is drawn and writes "<writable dir><name>" as PNG with
 // straight (not premultiplied) alpha — or, without alpha, opaque as over black —
 // through a temporary file and a rename. The encoding and the write run on a worker
-// (PictureSaver) while the frame is presented. The file is complete, and the completion
+// (PictureSaver) while the frame is presented; a platform that reads the GPU without
+// waiting for it (a browser's WebGL 2) reads the pixels there too. The file is complete, and the completion
 // callback (and the trace's `capture` event) has said whether the save succeeded, before
 // a later frame's timers that may read it: headless at the start of the next frame; in a
 // window before the first later touch, scene switch or timer scheduled since the save

@@ -69,14 +69,27 @@ bool Renderer::init(const RendererDef& def) {
     Uint32 flags = SDL_WINDOW_SHOWN | (def.resizable ? SDL_WINDOW_RESIZABLE : 0) |
                    (def.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) |
                    (def.devicePixels ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
+    // SDL's OpenGL ES renderer keeps a window's own ES context only when the window was
+    // opened for OpenGL with it asked for.
+    if (def.preferGLES3) {
+      flags |= SDL_WINDOW_OPENGL;
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    }
     window_ = SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                def.width, def.height, flags);
     if (!window_) {
       log("Renderer: cannot open a window: %s", SDL_GetError());
       return false;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
-                                                    SDL_RENDERER_TARGETTEXTURE);
+    const Uint32 accelerated = SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE;
+    renderer_ = SDL_CreateRenderer(window_, -1, accelerated);
+    if (!renderer_ && def.preferGLES3) {
+      log("Renderer: no OpenGL ES 3 (%s); drawing with OpenGL ES 2", SDL_GetError());
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+      renderer_ = SDL_CreateRenderer(window_, -1, accelerated);
+    }
     if (!renderer_) {
       log("Renderer: no accelerated renderer (%s); drawing in software", SDL_GetError());
       renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);

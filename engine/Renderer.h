@@ -41,6 +41,10 @@ struct RendererDef {
   // Draw in the screen's own pixels where they are finer than points (a browser's
   // devicePixelRatio): the backing store is points × that ratio, the view stays in points.
   bool devicePixels = false;
+  // Ask for an OpenGL ES 3 context (WebGL 2 in a browser), whose pixels can be read
+  // back without waiting for the GPU; where it is refused, the renderer's own (ES 2,
+  // WebGL 1). Off: SDL chooses as it does by default.
+  bool preferGLES3 = false;
 };
 
 class Renderer {

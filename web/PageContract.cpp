@@ -47,6 +47,44 @@ EM_JS(int, askSavePicture, (const char* path, const uint8_t* pixels, int width, 
   return TwinDayContract.fromGame.savePicture(UTF8ToString(path), HEAPU8.subarray(pixels, pixels + width * height * 4),
                                               width, height, withAlpha !== 0) ? 1 : 0;
 });
+// The picture is the bound framebuffer (SDL's render target). Where the game draws with
+// WebGL 2, its pixels are copied into a buffer of the GPU's with a fence behind them,
+// which is polled between the page's tasks; once it has passed they are taken without
+// waiting, into an array of their own that the page is promised. 0: WebGL 1, or a page
+// that saves nothing (the game then reads the pixels itself).
+EM_JS(int, askSavePictureFromTarget, (const char* path, int width, int height, int withAlpha), {
+  const gl = GLctx;
+  if (typeof WebGL2RenderingContext === 'undefined' || !(gl instanceof WebGL2RenderingContext)) return 0;
+  const size = width * height * 4;
+  const buffer = gl.createBuffer();
+  gl.bindBuffer(gl.PIXEL_PACK_BUFFER, buffer);
+  gl.bufferData(gl.PIXEL_PACK_BUFFER, size, gl.STREAM_READ);
+  gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, 0);
+  gl.bindBuffer(gl.PIXEL_PACK_BUFFER, null);
+  const fence = gl.fenceSync(gl.SYNC_GPU_COMMANDS_COMPLETE, 0);
+  gl.flush();
+  const pixels = new Promise((resolve, reject) => {
+    const poll = () => {
+      const status = gl.isContextLost() ? gl.WAIT_FAILED : gl.clientWaitSync(fence, 0, 0);
+      if (status === gl.TIMEOUT_EXPIRED) return setTimeout(poll, 4);
+      let own = null;
+      if (status !== gl.WAIT_FAILED) {
+        own = new Uint8Array(size);
+        gl.bindBuffer(gl.PIXEL_PACK_BUFFER, buffer);
+        gl.getBufferSubData(gl.PIXEL_PACK_BUFFER, 0, own);
+        gl.bindBuffer(gl.PIXEL_PACK_BUFFER, null);
+      }
+      gl.deleteSync(fence);
+      gl.deleteBuffer(buffer);
+      if (own) resolve(own);
+      else reject(new Error('the GPU lost the picture before it was read'));
+    };
+    setTimeout(poll, 0);
+  });
+  if (TwinDayContract.fromGame.savePicture(UTF8ToString(path), pixels, width, height, withAlpha !== 0)) return 1;
+  pixels.catch(() => {});  // nobody waits for them; the buffer still goes once read
+  return 0;
+});
 EM_JS(int, sendToHost, (const char* method), { return TwinDayContract.fromGame.host(UTF8ToString(method)); });
 // clang-format on
 
@@ -99,6 +137,10 @@ bool fileOnItsWay(const std::string& name) { return pageListens() && askFileOnIt
 bool savePicture(const engine::PictureSave& save) {
   return pageListens() &&
          askSavePicture(save.path.c_str(), save.pixels.data(), save.width, save.height, save.withAlpha ? 1 : 0) != 0;
+}
+
+bool savePictureFromTarget(const engine::PictureSave& save) {
+  return pageListens() && askSavePictureFromTarget(save.path.c_str(), save.width, save.height, save.withAlpha ? 1 : 0) != 0;
 }
 
 int askHost(const char* method) { return pageListens() ? sendToHost(method) : 0; }

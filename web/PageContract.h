@@ -10,7 +10,8 @@
 //              waiting for them: the page fetches them first and turns its ring), the
 //              pictures the page has decoded, is a file on its way (fetched after the
 //              first frame: the menu's music), will the page save a picture (encoded by
-//              the browser off the page's thread), whether the frames are timed, the host;
+//              the browser off the page's thread; read from the GPU without waiting where
+//              the game draws with WebGL 2), whether the frames are timed, the host;
 //   calls      what the page calls in the game: the TWINDAY_PAGE_CALL functions at the
 //              end, Module._<name> to the page (the build exports exactly these, read
 //              from this file, and refuses a page script that calls any other).
@@ -62,6 +63,10 @@ bool fileOnItsWay(const std::string& name);
 // the file whole and answers with twinday_picture_saved; false: the page cannot (the
 // game then encodes it itself).
 bool savePicture(const engine::PictureSave& save);
+// The same for a picture still on the GPU, the renderer's current target: where the game
+// draws with WebGL 2 its pixels are read without waiting and the page is handed them once
+// they are there; false: WebGL 1 or a page that saves nothing (the game reads them).
+bool savePictureFromTarget(const engine::PictureSave& save);
 // Asks the page's host to do `method`: 1 asked, 0 no host, -1 the host threw.
 int askHost(const char* method);
 

@@ -46,7 +46,9 @@ const TwinDayContract = (() => {
     // Whether this file (its name in the assets folder) follows the first frame and has
     // not come yet: game.musicArrived says when it has.
     fileOnItsWay: (name) => Boolean(page.fileOnItsWay?.(name)),
-    // A picture the game saves (RGBA pixels as read back, premultiplied): true if the page
+    // A picture the game saves (RGBA pixels as read back, premultiplied: a view of the
+    // game's memory, valid during the call only, or the promise of an array of their own
+    // still on their way from the GPU, rejected if they never come): true if the page
     // writes the file, answering each, in order, with game.pictureSaved; false: the game
     // encodes it itself.
     savePicture: (path, pixels, width, height, withAlpha) =>

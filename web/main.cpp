@@ -13,7 +13,8 @@
 //                          and the menu opens
 // Pictures come decoded by the browser (page.js) where it has them; the menu's music
 // comes after the first frame and plays once here (twinday_music_arrived); pictures the
-// game saves are encoded by the page (twinday_picture_saved).
+// game saves are encoded by the page (twinday_picture_saved), and with WebGL 2 read from
+// the GPU without waiting for it.
 // The game starts as on every platform (app::GameSession); from then on the browser's
 // animation frame drives it: one call of frame() is one GameSession::stepFrame() — SDL
 // events → touches → the runner's step — with no loop of our own.
@@ -221,8 +222,11 @@ int main(int argc, char** argv) {
   def.view.height = options.height;
   // The view in CSS pixels, drawn in the screen's; the pictures decoded by the browser.
   def.view.devicePixels = true;
+  // WebGL 2 where the browser has it: the saved pictures are read back without waiting.
+  def.view.preferGLES3 = true;
   engine::Image::setDecodedPictures({findDecoded, takeDecoded});
   engine::setSaveElsewhere(web::page::savePicture);
+  engine::setReadBackElsewhere(web::page::savePictureFromTarget);
   def.assetFolders = {web::page::kAssetsFolder};
   def.writableDir = web::page::kGameFolder;  // the page keeps this folder in the browser's storage
   def.onPictureHandedOver = web::page::pictureKept;

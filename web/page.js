@@ -404,8 +404,9 @@ const TwinDayPage = (() => {
   // The photo and the certificate are encoded as PNG by the browser in the pictures
   // worker, off the page's thread; the file is then replaced whole (written beside and
   // renamed) and the game told (game.pictureSaved), in the order it asked. The game
-  // holds its frames until then (web/main.cpp). False where there is no worker: the game
-  // encodes the picture itself. The pixels of the last picture saved are kept for the
+  // holds its frames until then (web/main.cpp). The pixels come as the game read them,
+  // or (WebGL 2) promised, read from the GPU without waiting and handed over once there.
+  // False where there is no worker: the game encodes the picture itself. The pixels of the last picture saved are kept for the
   // game's next opening of that file (the certificate shows the photo), as long as the
   // file is still the one saved.
   let savesInOrder = Promise.resolve();
@@ -421,11 +422,11 @@ const TwinDayPage = (() => {
     if (!decoder) return false;
     const id = nextDecode++;
     const asked = performance.now();
-    const copy = pixels.slice();
-    const encoded = new Promise((resolve) => {
+    const own = pixels instanceof Promise ? pixels : Promise.resolve(pixels.slice());
+    const encoded = own.then((copy) => new Promise((resolve) => {
       answers.set(id, resolve);
       decoder.postMessage({ id, encode: { width, height, withAlpha, pixels: copy.buffer } }, [copy.buffer]);
-    });
+    }), (e) => ({ error: String(e) }));
     savesInOrder = savesInOrder.then(() => encoded).then((answer) => {
       answers.delete(id);
       if (answer.error) throw new Error(answer.error);

@@ -691,10 +691,12 @@ TEST_F(RenderTextureTest, AResetFinishesAPendingSave) {
 }
 
 // A platform that saves pictures with its own encoder (the browser): it gets the pixels
-// as read back, and the completion comes only after its answer, whatever it was.
+// as read back, or reads them itself from the picture, then the current target; the
+// completion comes only after its answer, whatever it was.
 struct ElsewhereCase {
   const char* name;
-  bool taken;  // the platform takes the save
+  bool readsBack;  // the platform reads the pixels itself (else it takes them read here)
+  bool taken;      // the platform takes the save
   bool answer;
   bool okAfter;
   bool writtenHere;
@@ -702,13 +704,23 @@ struct ElsewhereCase {
 
 TEST_F(RenderTextureTest, APictureSavedElsewhereCompletesAfterThePlatformsAnswer) {
   const ElsewhereCase cases[] = {
-      {"taken, then saved", true, true, true, false},
-      {"taken, then refused", true, false, false, false},
-      {"declined: saved here", false, false, true, true},
+      {"taken, then saved", false, true, true, true, false},
+      {"taken, then refused", false, true, false, false, false},
+      {"declined: saved here", false, false, false, true, true},
+      {"read there, then saved", true, true, true, true, false},
+      {"read there, then refused", true, true, false, false, false},
+      {"not read there: read here and saved here", true, false, false, true, true},
   };
   for (const ElsewhereCase& c : cases) {
     std::vector<PictureSave> handed;
+    std::vector<uint8_t> targetSeen;  // what the platform would read, during its call
     setSaveElsewhere([&](const PictureSave& save) {
+      if (c.taken && !c.readsBack) handed.push_back(save);
+      return c.taken && !c.readsBack;
+    });
+    setReadBackElsewhere([&](const PictureSave& save) {
+      if (!c.readsBack) return false;
+      Renderer::current()->readPixels(save.width, save.height, targetSeen);
       if (c.taken) handed.push_back(save);
       return c.taken;
     });
@@ -722,10 +734,16 @@ TEST_F(RenderTextureTest, APictureSavedElsewhereCompletesAfterThePlatformsAnswer
     rt->saveToFile("away.png", false, [&](bool success, const std::string&) { ++calls, ok = success; });
     runner().step();
     runner().step();
+    if (c.readsBack) {
+      ASSERT_EQ(targetSeen.size(), 40u * 30u * 4u) << c.name;
+      EXPECT_EQ(std::vector<uint8_t>(targetSeen.begin(), targetSeen.begin() + 4),
+                (std::vector<uint8_t>{kRed.r, kRed.g, kRed.b, 255}))
+          << c.name << ": the picture is the current target while the platform reads it";
+    }
     if (c.taken) {
       ASSERT_EQ(handed.size(), 1u) << c.name;
       EXPECT_EQ(handed[0].width, 40) << c.name;
-      EXPECT_EQ(handed[0].pixels.size(), 40u * 30u * 4u) << c.name;
+      EXPECT_EQ(handed[0].pixels.size(), c.readsBack ? 0u : 40u * 30u * 4u) << c.name;
       EXPECT_EQ(handed[0].path, output / "away.png") << c.name;
       EXPECT_FALSE(handed[0].withAlpha) << c.name;
       EXPECT_EQ(calls, 0) << c.name << ": completed before the platform answered";
@@ -737,12 +755,16 @@ TEST_F(RenderTextureTest, APictureSavedElsewhereCompletesAfterThePlatformsAnswer
     EXPECT_EQ(calls, 1) << c.name;
     EXPECT_EQ(ok, c.okAfter) << c.name;
     EXPECT_EQ(std::filesystem::exists(output / "away.png"), c.writtenHere) << c.name;
+    if (c.writtenHere) {
+      EXPECT_EQ(engine_test::readPicture(output / "away.png").at(5, 5), kRed) << c.name;
+    }
     if (!c.okAfter) {
       EXPECT_FALSE(trace.logs().empty()) << c.name << ": a failure without a log line";
     }
     std::filesystem::remove(output / "away.png");
   }
   setSaveElsewhere(nullptr);
+  setReadBackElsewhere(nullptr);
 }
 
 TEST_F(RenderTextureTest, WithoutAlphaEveryPixelIsOpaque) {

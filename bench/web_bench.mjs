@@ -22,8 +22,11 @@
 //              as `setup.sh web` serves it, and the same profile opened again offline.
 //   starts     the whole day at 1280 × 800 with the CPU throttled ×4, at each ratio of
 //              --ratios: every scene's longest frame over its first second (its work and
-//              the interval between frames), and how long the page took to save each
-//              picture where it saves them (logged).
+//              the interval between frames), the longest over the frames that press the
+//              camera and Save (the shutter's sound) and the 5 after, and how long the
+//              page took to save each picture where it saves them (logged). The day is
+//              played without its `shot` lines: a script's own screenshot is read back
+//              and encoded in the game's frame, which no child's frame does.
 //   day        assets/whole-day.script in the browser, its touches sent through
 //              the browser as the whole-day test does, and with the game's own touches;
 //              wall time against the desktop's headless launcher playing the same script.
@@ -489,6 +492,7 @@ async function day(base) {
 // game's own work in it and as the interval a child sees.
 const STARTS_SIZE = { width: 1280, height: 800 };
 const RATIOS = option('--ratios', '1').split(/[\s,]+/).map(Number);
+const SHUTTER = 'Camera.mp3';  // the sound of the camera and of Save, in the frame that presses them
 async function startsOnce(base, ratio) {
   const browser = await launch();
   try {
@@ -496,7 +500,7 @@ async function startsOnce(base, ratio) {
     const page = await context.newPage();
     const cdp = await context.newCDPSession(page);
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
-    await withinSeconds(120, page.goto(`${base}/?script=whole-day.script&trace=1&frames=1`));
+    await withinSeconds(120, page.goto(`${base}/?script=bench-day.script&trace=1&frames=1`));
     await untilRunning(page);
     for (;;) {
       const w = await withinSeconds(300, page.evaluate(() => TwinDayPage.wanted()));
@@ -508,12 +512,18 @@ async function startsOnce(base, ratio) {
       trace: TwinDayPage.trace(), saves: TwinDayPage.figures.pictureSaves || [] }));
     if (saves.length) console.log(`  pictures saved by the page in ${saves.join(', ')} ms (the game held its frames meanwhile)`);
     const byFrame = new Map(work.map((r, i) => [r[0], i]));
-    return trace.filter((e) => e.kind === 'scene').map((e) => {
-      const rows = work.filter(([frame]) => frame >= e.frame - 1 && frame <= e.frame + 60);
+    const longest = (name, frame, from, to) => {
+      const rows = work.filter(([f]) => f >= from && f <= to);
       const intervals = rows.map((r) => { const i = byFrame.get(r[0]); return i > 0 ? r[1] - work[i - 1][1] : 0; });
-      return { scene: e.name, frame: e.frame, longest_work_ms: round(Math.max(...rows.map((r) => r[2]))),
+      return { scene: name, frame, longest_work_ms: round(Math.max(...rows.map((r) => r[2]))),
         longest_interval_ms: round(Math.max(...intervals)) };
+    };
+    const scenes = trace.filter((e) => e.kind === 'scene');
+    const presses = trace.filter((e) => e.kind === 'effect' && e.file === SHUTTER).map((e) => {
+      const scene = scenes.filter((s) => s.frame <= e.frame).pop();
+      return longest(`${scene.name === 'Lose' ? 'camera' : 'Save'} (${scene.name})`, e.frame, e.frame, e.frame + 5);
     });
+    return [...scenes.map((e) => longest(e.name, e.frame, e.frame - 1, e.frame + 60)), ...presses];
   } finally {
     await browser.close();
   }
@@ -607,7 +617,11 @@ async function line() {
 const result = { machine: machine(), size: `${SIZE.width}x${SIZE.height}` };
 const playFile = path.join(os.tmpdir(), `twinday-bench-play-${process.pid}.script`);
 fs.writeFileSync(playFile, playScriptSource());
-const { server, state, base } = await startServer(webDir, { '/scripts/bench-play.script': playFile });
+const dayFile = path.join(os.tmpdir(), `twinday-bench-day-${process.pid}.script`);
+fs.writeFileSync(dayFile, fs.readFileSync(path.join(root, 'assets/whole-day.script'), 'utf8')
+  .split('\n').filter((line) => !/^shot /.test(line)).join('\n'));
+const { server, state, base } = await startServer(webDir, { '/scripts/bench-play.script': playFile,
+  '/scripts/bench-day.script': dayFile });
 try {
   if (PARTS.includes('download')) {
     result.download = download();
@@ -633,4 +647,5 @@ try {
 } finally {
   server.close();
   fs.rmSync(playFile, { force: true });
+  fs.rmSync(dayFile, { force: true });
 }

@@ -40,6 +40,9 @@ EM_JS(int, askNextPictureAhead, (char* name, int size), {
   stringToUTF8(next, name, size);
   return 1;
 });
+EM_JS(int, askPicturesAheadLeft, (const char* scene), {
+  return TwinDayContract.fromGame.picturesAheadLeft(UTF8ToString(scene)) ? 1 : 0;
+});
 EM_JS(int, askFileOnItsWay, (const char* name), {
   return TwinDayContract.fromGame.fileOnItsWay(UTF8ToString(name)) ? 1 : 0;
 });
@@ -131,6 +134,8 @@ bool decodedPictureSize(const char* path, int* width, int* height) {
 void takeDecodedPicture(const char* path, uint8_t* pixels) { askDecodedPixels(path, pixels); }
 
 bool nextPictureAhead(char* name, int size) { return pageListens() && askNextPictureAhead(name, size) != 0; }
+
+bool picturesAheadLeft(const char* scene) { return pageListens() && askPicturesAheadLeft(scene) != 0; }
 
 bool fileOnItsWay(const std::string& name) { return pageListens() && askFileOnItsWay(name.c_str()) != 0; }
 

@@ -56,6 +56,8 @@ bool decodedPictureSize(const char* path, int* width, int* height);
 void takeDecodedPicture(const char* path, uint8_t* pixels);
 // The name of a decoded picture of the scene to come, for a texture made ahead.
 bool nextPictureAhead(char* name, int size);
+// Whether pictures of this scene are still there for textures made ahead.
+bool picturesAheadLeft(const char* scene);
 // Whether this file (a name in the assets folder) is one the page fetches after the first
 // frame and has not yet; twinday_music_arrived says when it is here.
 bool fileOnItsWay(const std::string& name);

@@ -43,6 +43,8 @@ const TwinDayContract = (() => {
     decodedPicture: (path) => page.decodedPicture?.(path) ?? null,
     takeDecodedPicture: (path) => page.takeDecodedPicture?.(path) ?? null,
     nextPictureAhead: () => page.nextPictureAhead?.() ?? null,
+    // Whether pictures of this scene are still decoded for the game to make ahead.
+    picturesAheadLeft: (scene) => Boolean(page.picturesAheadLeft?.(scene)),
     // Whether this file (its name in the assets folder) follows the first frame and has
     // not come yet: game.musicArrived says when it has.
     fileOnItsWay: (name) => Boolean(page.fileOnItsWay?.(name)),

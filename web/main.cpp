@@ -52,11 +52,14 @@ namespace {
 // The scene to come's pictures become textures while the child plays this one, a few
 // milliseconds of each frame, so that opening it uploads little. They are held here
 // until another scene runs (which then holds those it shows), so that the cache's
-// clearing of unused pictures does not take them before.
+// clearing of unused pictures does not take them before. A scene asked for while some
+// are still to be made waits for them, a larger share of each frame going to them
+// (sceneReady), rather than open in one long frame that uploads them all.
+constexpr double kAheadMs = 4.0;     // of each frame while the child plays
+constexpr double kWaitingMs = 16.0;  // of each frame while a scene asked for waits
 std::vector<engine::RefPtr<engine::Texture>> madeAhead;
 const engine::Scene* madeDuring = nullptr;
-void texturesAhead() {
-  constexpr double kBudgetMs = 4.0;
+void texturesAhead(double budgetMs) {
   const engine::Scene* running = engine::SceneRunner::getInstance().getRunningScene();
   if (running != madeDuring) {
     madeAhead.clear();
@@ -64,8 +67,15 @@ void texturesAhead() {
   }
   char name[256];
   const double start = emscripten_get_now();
-  while (emscripten_get_now() - start < kBudgetMs && web::page::nextPictureAhead(name, sizeof name))
+  while (emscripten_get_now() - start < budgetMs && web::page::nextPictureAhead(name, sizeof name))
     madeAhead.emplace_back(engine::TextureCache::getInstance().addImage(name));
+}
+
+// The game's ready check: the scene's files are here and its pictures decoded (the
+// page's word), and none of them is still to be made ahead.
+bool sceneReady(const char* scene) {
+  if (web::page::picturesAheadLeft(scene)) texturesAhead(kWaitingMs);
+  return !web::page::picturesAheadLeft(scene) && web::page::sceneFilesHere(scene);
 }
 
 bool findDecoded(const std::string& path, int& width, int& height) {
@@ -142,7 +152,7 @@ void frame() {
   }
   SceneManager::showWhenReady();  // a scene that waited for its files, once they are here
   if (!session.stepFrame()) return stop(0);
-  texturesAhead();
+  texturesAhead(kAheadMs);
   // A page is closed, not ended: nothing would flush at exit, so what a frame set is
   // written at once (the page then copies the folder into the browser's storage).
   if (settingsChanged) {
@@ -244,7 +254,7 @@ int main(int argc, char** argv) {
   engine::Audio::getInstance().setArrivingCheck(web::page::fileOnItsWay);
   // The later scenes' files are fetched while the child plays: one asked for too early
   // waits for them instead of opening with placeholders.
-  SceneManager::setReadyCheck(web::page::sceneFilesHere);
+  SceneManager::setReadyCheck(sceneReady);
 
   std::vector<engine::ScriptCommand> script;
   if (!options.script.empty()) {

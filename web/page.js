@@ -475,10 +475,12 @@ const TwinDayPage = (() => {
   // decoded while the child plays this one; the game then makes its textures a few a
   // frame (nextPictureAhead).
   let ahead = [];  // [name, path] of the next scene's pictures, decoded, for the game
+  let aheadFor = null;  // that scene
   function sceneOpened(scene) {
     preparing.delete(scene);
     prepared.delete(scene);
     ahead = [];
+    aheadFor = null;
     setTimeout(() => {
       const waiting = new Set([...prepared, ...preparing.keys()].flatMap(picturePaths));
       for (const path of picturePaths(scene)) if (!waiting.has(path)) decoded.delete(path);
@@ -487,6 +489,7 @@ const TwinDayPage = (() => {
       prepareScene(next.scene).then(() => {
         const names = (scenePictures[next.scene] || []).filter((n) => fileEntries.has(n));
         ahead = names.map((n) => [n, `${paths.assets}/${fileOf(fileEntries.get(n))}`]);
+        aheadFor = next.scene;
       });
     }, 0);
   }
@@ -497,6 +500,7 @@ const TwinDayPage = (() => {
     }
     return null;
   }
+  const picturesAheadLeft = (scene) => aheadFor === scene && ahead.some(([, path]) => decoded.has(path));
 
   // Asked by the game before it builds a scene: are its files here and its pictures
   // decoded? When not, that is done next and the progress ring turns over the game
@@ -786,6 +790,7 @@ const TwinDayPage = (() => {
     decodedPicture: (path) => decoded.get(path) || stillSaved(path),
     takeDecodedPicture: takeDecoded,
     nextPictureAhead,
+    picturesAheadLeft,
     fileOnItsWay: (name) => arriving.has(name),
     savePicture,
   });

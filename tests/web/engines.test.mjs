@@ -14,7 +14,11 @@
 //   4. the grown-ups' corner opens after a held press (a mouse in WebKit, a finger in
 //      Firefox) and shows both pictures, decoded at their size;
 //   5. with the server gone the game starts again from its offline worker, no file of
-//      the game asked of the server.
+//      the game asked of the server;
+//   6. on a page of its own, the photo the camera saves is the screen, pixel for pixel
+//      (harness.mjs's photoAgainstScreen), drawn with WebGL 2 where the engine has it, and
+//      again with WebGL 2 refused where the driver can run a script before the page's
+//      (not WebKit's).
 // No native dialog may appear: a driver that meets one fails the run.
 //
 //   node engines.test.mjs [BUILD_WEB_DIR]     (default: ../../build-web)
@@ -22,7 +26,8 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { ENGINES, playScript, root, serve, shotsDirFor, withinSeconds, withTab } from './harness.mjs';
+import { assertPhotoIsScreen, ENGINES, PHOTO_VIEW, photoAgainstScreen, playScript, REFUSE_WEBGL2, root, serve, shotsDirFor,
+  withinSeconds, withTab } from './harness.mjs';
 
 const webDir = path.resolve(process.argv[2] || path.join(root, 'build-web'));
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -72,6 +77,24 @@ function pngSize(base64) {
   const b = Buffer.from(base64, 'base64');
   assert.equal(b.subarray(1, 4).toString('latin1'), 'PNG', 'a PNG file');
   return { width: b.readUInt32BE(16), height: b.readUInt32BE(20) };
+}
+
+// 6. The photo, as the engine draws it and with WebGL 2 refused, each on a page of its own.
+async function photoRuns(engine, base) {
+  const shots = path.join(shotsDirFor(webDir), engine);
+  fs.mkdirSync(shots, { recursive: true });
+  for (const refused of [false, true]) {
+    const said = await withTab(engine, async (tab) => {
+      if (refused && !tab.addInitScript) return 'WebGL 2 not refused: the driver runs no script before the page\'s';
+      if (refused) await tab.addInitScript(REFUSE_WEBGL2);
+      const found = await photoAgainstScreen(tab, base, path.join(shots, `photo${refused ? '-webgl2-refused' : ''}`));
+      const name = `${ENGINES[engine]}${refused ? ', WebGL 2 refused' : ''}`;
+      if (refused) assert.equal(found.webgl, 1, `${name}: drawn with WebGL 1`);
+      assertPhotoIsScreen(found, name);
+      return `the photo drawn with WebGL ${found.webgl} is the screen within ${found.worst} levels`;
+    }, PHOTO_VIEW);
+    console.log(`ok ${ENGINES[engine]}: ${said}`);
+  }
 }
 
 async function engineRun(engine, tab, base, gate) {
@@ -180,6 +203,7 @@ for (const engine of (process.env.TWINDAY_ENGINES || 'webkit,firefox').split(','
   gate.offline = false;
   try {
     await withinSeconds(600, withTab(engine, (tab) => engineRun(engine, tab, base, gate)));
+    await withinSeconds(180, photoRuns(engine, base));
     console.log(`ok ${ENGINES[engine]}: all in ${((Date.now() - started) / 1000).toFixed(0)} s`);
   } catch (e) {
     failed = true;

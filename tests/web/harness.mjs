@@ -4,6 +4,7 @@
 // each needs, and the automation script driven through the browser:
 // each touch the script asks for is sent as a real touch event (a CDP session's
 // Input.dispatchTouchEvent) and each `shot` is a screenshot of the real page.
+import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -327,8 +328,9 @@ async function withWebKit(run) {
 // promise; the result comes back as JSON), tab.press(x, y, ms) (a finger held there, or
 // in WebKit the mouse), tab.touch (sends a touch the script wants as a real touch
 // event; null in WebKit, whose driver has none: the script plays its own touches
-// there), tab.screenshot({path}) and tab.dialogs() (the native dialogs seen; WebKit
-// fails the command that meets one). The page is `view` in CSS pixels, 640×400 unless
+// there), tab.screenshot({path}), tab.dialogs() (the native dialogs seen; WebKit
+// fails the command that meets one) and tab.addInitScript(fn) (run in every page before
+// its own scripts; null in WebKit, whose driver has none). The page is `view` in CSS pixels, 640×400 unless
 // asked (small: software WebGL under Xvfb draws every pixel on the CPU).
 export const ENGINES = { chromium: 'Chromium', webkit: 'WebKit', firefox: 'Firefox' };
 const VIEW = { width: 640, height: 400 };
@@ -356,6 +358,7 @@ const OPEN_TAB = {
       touch: (w) => sendTouch(cdp, w),
       screenshot: (options) => page.screenshot(options),
       dialogs: () => dialogs,
+      addInitScript: (fn) => context.addInitScript(fn),
     });
   }),
   webkit: (run, view) => withWebKit(async (wk) => {
@@ -364,7 +367,7 @@ const OPEN_TAB = {
     const page = await wk.evaluate(() => ({ width: innerWidth, height: innerHeight }));
     await wk.setWindow(2 * view.width - page.width, 2 * view.height - page.height);
     return run({ ...wk, press: wk.mouse, touch: null, screenshot: ({ path: file }) => wk.screenshot(file),
-      reload: async () => wk.goto(await wk.url()), dialogs: () => [] });
+      reload: async () => wk.goto(await wk.url()), dialogs: () => [], addInitScript: null });
   }),
   firefox: (run, view) => withFirefox(async (browser) => {
     const page = await newFirefoxPage(browser, { ...view, hasTouch: true });
@@ -380,6 +383,7 @@ const OPEN_TAB = {
       touch: firefoxTouch(page),
       screenshot: (options) => page.screenshot(options),
       dialogs: () => page.dialogs,
+      addInitScript: (fn) => page.evaluateOnNewDocument(fn),
     });
   }),
 };
@@ -467,4 +471,90 @@ export async function playScript(page, cdp, shots, name) {
       await page.evaluate(() => TwinDayPage.release());
     }
   }
+}
+
+// ---- The photo as saved ---------------------------------------------------------------
+// photoAgainstScreen(tab, base, shotPrefix) opens the game at the photo scene on a page
+// of PHOTO_VIEW (the tab's goto, evaluate, screenshot and press, as withTab gives them),
+// takes a screenshot of the page once the scene stands still, presses the camera and
+// compares the saved file with the screenshot in the page, outside the buttons (hidden
+// in the photo; two of them pulse) and the page's corner for the grown-ups. Both
+// pictures are kept as <shotPrefix>-saved.png and -shown.png. It gives the WebGL version
+// the game draws with, the capture events, the photo's size, its least alpha, the worst
+// colour difference, and how many pixels are more than PHOTO_LEVELS off (the first at
+// `where`); assertPhotoIsScreen() checks them.
+export const PHOTO_VIEW = { width: 1024, height: 768 };
+const PHOTO_LEVELS = 2;
+const CAMERA = { x: 945, y: 768 - 70 };  // the camera button's design point, on that page
+// The buttons' boxes on that page (CSS pixels, top-left origin): Back; Camera and Home.
+const BUTTON_BOXES = [[55, 55, 195, 200], [880, 500, 1024, 768]];
+// An init script for a browser without WebGL 2: the game falls back to WebGL 1.
+export const REFUSE_WEBGL2 = () => {
+  const original = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function getContext(type, ...rest) {
+    return type === 'webgl2' ? null : original.call(this, type, ...rest);
+  };
+};
+
+async function untilInPage(tab, what, seconds, fn) {
+  const end = Date.now() + seconds * 1000;
+  while (!(await tab.evaluate(fn).catch(() => false))) {
+    if (Date.now() > end) throw new Error(`${what}: not within ${seconds} s`);
+    await sleep(100);
+  }
+}
+
+export async function photoAgainstScreen(tab, base, shotPrefix) {
+  await tab.goto(`${base}/contract.js`);  // the game's origin, without the game to keep its own place
+  await tab.evaluate(() => localStorage.setItem('twinday-place', JSON.stringify({ scene: 'Lose', time: Date.now() })));
+  await tab.goto(`${base}/?trace=1`);
+  await untilInPage(tab, 'the photo scene', 60, () => typeof TwinDayPage !== 'undefined' && TwinDayPage.state.scene === 'Lose');
+  await sleep(1500);  // the scene has opened and stands still but for its buttons
+  const webgl = await tab.evaluate(() => (typeof WebGL2RenderingContext !== 'undefined' &&
+    Module.ctx instanceof WebGL2RenderingContext ? 2 : 1));
+  await tab.screenshot({ path: `${shotPrefix}-shown.png` });
+  const corner = await tab.evaluate(() => {
+    const box = document.getElementById('grownups').getBoundingClientRect();
+    return [Math.floor(box.left), Math.floor(box.top), Math.ceil(box.right), Math.ceil(box.bottom)];
+  });
+  await tab.press(CAMERA.x, CAMERA.y, 100);
+  await untilInPage(tab, 'the photo saved', 30, () => TwinDayPage.trace().some((e) => e.kind === 'capture'));
+  const captures = await tab.evaluate(() => TwinDayPage.trace().filter((e) => e.kind === 'capture')
+    .map((e) => [e.path, e.width, e.height, e.ok]));
+  const saved = await tab.evaluate(() => btoa(Array.from(FS.readFile('/twinday/screeshot.png'), (b) => String.fromCharCode(b)).join('')));
+  fs.writeFileSync(`${shotPrefix}-saved.png`, Buffer.from(saved, 'base64'));
+  const shown = fs.readFileSync(`${shotPrefix}-shown.png`).toString('base64');
+  const compared = await tab.evaluate(async ({ savedPng, shownPng, boxes, levels }) => {
+    const pixelsOf = async (base64) => {
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      const bitmap = await createImageBitmap(new Blob([bytes]), { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
+      const context = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
+      context.drawImage(bitmap, 0, 0);
+      return context.getImageData(0, 0, bitmap.width, bitmap.height);
+    };
+    const photo = await pixelsOf(savedPng);
+    const screen = await pixelsOf(shownPng);
+    let worst = 0, off = 0, leastAlpha = 255, where = null;
+    for (let y = 0; y < photo.height; y += 1) {
+      for (let x = 0; x < photo.width; x += 1) {
+        const i = (y * photo.width + x) * 4;
+        leastAlpha = Math.min(leastAlpha, photo.data[i + 3]);
+        if (boxes.some(([x0, y0, x1, y1]) => x >= x0 && x < x1 && y >= y0 && y < y1)) continue;
+        const j = (y * screen.width + x) * 4;
+        const d = Math.max(...[0, 1, 2].map((c) => Math.abs(photo.data[i + c] - screen.data[j + c])));
+        worst = Math.max(worst, d);
+        if (d > levels && !off++) where = [x, y];
+      }
+    }
+    return { size: [photo.width, photo.height], worst, off, where, leastAlpha };
+  }, { savedPng: saved, shownPng: shown, boxes: [...BUTTON_BOXES, corner], levels: PHOTO_LEVELS });
+  return { webgl, captures, ...compared };
+}
+
+export function assertPhotoIsScreen(found, name) {
+  assert.deepEqual(found.captures, [['/twinday/screeshot.png', PHOTO_VIEW.width, PHOTO_VIEW.height, true]], `${name}: the photo saved`);
+  assert.deepEqual(found.size, [PHOTO_VIEW.width, PHOTO_VIEW.height], `${name}: the photo at the view's size`);
+  assert.equal(found.leastAlpha, 255, `${name}: the photo opaque`);
+  assert.equal(found.off, 0, `${name}: ${found.off} pixels more than ${PHOTO_LEVELS} levels off the screen ` +
+    `(worst ${found.worst}, the first at ${found.where})`);
 }

@@ -10,9 +10,9 @@
 //   node pixels.test.mjs [BUILD_WEB_DIR]     (default: ../../build-web)
 // Exit status 0 when it passed.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import path from 'node:path';
-import { playScript, root, shotsDirFor, testInNewBrowser, withinSeconds } from './harness.mjs';
+import { assertPhotoIsScreen, PHOTO_VIEW, photoAgainstScreen, playScript, REFUSE_WEBGL2, root, shotsDirFor, testInNewBrowser,
+  withinSeconds } from './harness.mjs';
 
 const webDir = path.resolve(process.argv[2] || path.join(root, 'build-web'));
 // Menu, Play, and the bath opens: Play is pressed by a real touch. The pictures at ratio
@@ -59,84 +59,32 @@ async function openAt(browser, base, size, ratio, query = '') {
   return { context, page, pictures, errors };
 }
 
-// ---- The photo as saved -----------------------------------------------------------
-// The page opens at the photo scene; once it has stood still, a screenshot of the page,
-// then the camera touched by a finger. The saved file and the screenshot are compared
-// in the page, outside the buttons (hidden in the photo; two of them pulse) and the
-// page's corner for the grown-ups: every
-// colour within 2 levels of the screen's, and the photo opaque.
-const VIEW = { width: 1024, height: 768 };
-const CAMERA = { x: 945, y: 768 - 70 };  // the camera button's design point, on a 1024 × 768 page
-// The buttons' boxes on that page (CSS pixels, top-left origin): Back; Camera and Home
-// (the page's own corner over the game is added where it is).
-const BUTTONS = [[55, 55, 195, 200], [880, 500, 1024, 768]];
-const REFUSE_WEBGL2 = () => {
-  const original = HTMLCanvasElement.prototype.getContext;
-  HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
-    return type === 'webgl2' ? null : original.call(this, type, ...rest);
-  };
-};
+// ---- The photo as saved (harness.mjs's photoAgainstScreen) ---------------------------
 // name, init script, the WebGL version the game must draw with
 const PHOTO_CASES = [
   ['WebGL 2: read back without waiting', null, 2],
   ['WebGL 2 refused: read back at once', REFUSE_WEBGL2, 1],
 ];
-
 async function photoAsShown(browser, base, [name, initScript, webgl]) {
-  const context = await browser.newContext({ viewport: VIEW, deviceScaleFactor: 1, hasTouch: true });
+  const context = await browser.newContext({ viewport: PHOTO_VIEW, deviceScaleFactor: 1, hasTouch: true });
   if (initScript) await context.addInitScript(initScript);
-  await context.addInitScript(() => localStorage.setItem('twinday-place', JSON.stringify({ scene: 'Lose', time: Date.now() })));
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
-  await withinSeconds(60, page.goto(`${base}/?trace=1`));
-  await page.waitForFunction(() => TwinDayPage.state.scene === 'Lose', null, { timeout: 60000, polling: 50 });
-  await page.waitForTimeout(1500);  // the scene has opened and stands still but for its buttons
-  const drawnWith = await page.evaluate(() => (typeof WebGL2RenderingContext !== 'undefined' &&
-    Module.ctx instanceof WebGL2RenderingContext ? 2 : 1));
-  assert.equal(drawnWith, webgl, `${name}: the game draws with WebGL ${webgl}`);
-  const shown = (await page.screenshot({ clip: { x: 0, y: 0, ...VIEW } })).toString('base64');
-  const corner = await page.evaluate(() => {
-    const box = document.getElementById('grownups').getBoundingClientRect();
-    return [Math.floor(box.left), Math.floor(box.top), Math.ceil(box.right), Math.ceil(box.bottom)];
-  });
   const cdp = await context.newCDPSession(page);
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ ...CAMERA, id: 1 }] });
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-  await page.waitForFunction(() => TwinDayPage.trace().some((e) => e.kind === 'capture'), null, { timeout: 30000, polling: 50 });
-  const trace = await page.evaluate(() => TwinDayPage.trace());
-  const captures = trace.filter((e) => e.kind === 'capture');
-  assert.deepEqual(captures.map((e) => [e.path, e.width, e.height, e.ok]), [['/twinday/screeshot.png', VIEW.width, VIEW.height, true]],
-    `${name}: the photo saved`);
-  // Side by side in the shots folder, for a look when the check fails.
-  const saved = Buffer.from(await page.evaluate(() => Array.from(FS.readFile('/twinday/screeshot.png'))));
-  fs.writeFileSync(path.join(shotsDirFor(webDir), `photo-webgl${webgl}-saved.png`), saved);
-  fs.writeFileSync(path.join(shotsDirFor(webDir), `photo-webgl${webgl}-shown.png`), Buffer.from(shown, 'base64'));
-  const found = await page.evaluate(async ({ shownPng, buttons }) => {
-    const pixelsOf = async (bytes) => {
-      const bitmap = await createImageBitmap(new Blob([bytes]), { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
-      const context = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
-      context.drawImage(bitmap, 0, 0);
-      return context.getImageData(0, 0, bitmap.width, bitmap.height);
-    };
-    const photo = await pixelsOf(FS.readFile('/twinday/screeshot.png'));
-    const screen = await pixelsOf(Uint8Array.from(atob(shownPng), (c) => c.charCodeAt(0)));
-    let worst = 0, off = 0, leastAlpha = 255, where = null;
-    for (let y = 0; y < photo.height; y += 1) {
-      for (let x = 0; x < photo.width; x += 1) {
-        const i = (y * photo.width + x) * 4;
-        leastAlpha = Math.min(leastAlpha, photo.data[i + 3]);
-        if (buttons.some(([x0, y0, x1, y1]) => x >= x0 && x < x1 && y >= y0 && y < y1)) continue;
-        const d = Math.max(...[0, 1, 2].map((c) => Math.abs(photo.data[i + c] - screen.data[i + c])));
-        worst = Math.max(worst, d);
-        if (d > 2 && !off++) where = [x, y];
-      }
-    }
-    return { size: [photo.width, photo.height], worst, off, where, leastAlpha };
-  }, { shownPng: shown, buttons: [...BUTTONS, corner] });
-  assert.deepEqual(found.size, [VIEW.width, VIEW.height], `${name}: the photo at the view's size`);
-  assert.equal(found.leastAlpha, 255, `${name}: the photo opaque`);
-  assert.equal(found.off, 0, `${name}: ${found.off} pixels more than 2 levels off the screen (worst ${found.worst}, the first at ${found.where})`);
+  const finger = (type, x, y) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1 }] });
+  const tab = {
+    goto: (url) => page.goto(url),
+    evaluate: (fn, arg) => page.evaluate(fn, arg),
+    screenshot: (options) => page.screenshot(options),
+    press: async (x, y) => {
+      await finger('touchStart', x, y);
+      await finger('touchEnd');
+    },
+  };
+  const found = await photoAgainstScreen(tab, base, path.join(shotsDirFor(webDir), `photo-webgl${webgl}`));
+  assert.equal(found.webgl, webgl, `${name}: the game draws with WebGL ${webgl}`);
+  assertPhotoIsScreen(found, name);
   assert.deepEqual(errors, [], `${name}: no errors on the page`);
   console.log(`  ${name}: the photo is the screen within ${found.worst} levels`);
   await context.close();

@@ -17,6 +17,7 @@ std::array<SceneManager::Factory, kSceneCount>& factories() {
 }
 
 SceneManager::ReadyCheck readyCheck = nullptr;
+SceneManager::ShownCheck shownCheck = nullptr;
 std::optional<SceneId> heldBack;  // asked for before its files were there
 
 }  // namespace
@@ -46,7 +47,8 @@ void SceneManager::show(SceneId scene) {
     return;
   }
   engine::TextureCache& cache = engine::TextureCache::getInstance();
-  const std::vector<std::string>& pictures = scenePictures(name);
+  std::vector<std::string> pictures = scenePictures(name);
+  if (shownCheck) std::erase_if(pictures, [](const std::string& picture) { return !shownCheck(picture); });
   cache.preload(pictures);
   engine::Layer* layer = factory();
   if (layer) cache.setScenePictures(pictures);  // a scene that failed leaves the running one's
@@ -60,6 +62,8 @@ std::optional<SceneId> SceneManager::sceneNamed(const std::string& name) {
     if (name == row.name) return row.id;
   return std::nullopt;
 }
+
+void SceneManager::setShownCheck(ShownCheck check) { shownCheck = check; }
 
 void SceneManager::setReadyCheck(ReadyCheck check) {
   readyCheck = check;

@@ -50,4 +50,9 @@ class SceneManager {
   // Shows the scene held back for its files once they are there (the platform calls it
   // before each frame). True while a scene is still held back.
   static bool showWhenReady();
+  // Where the platform has only the pictures the view shows (the browser: of those drawn
+  // for each shape of view, the one for its own), the others are left out of a scene's
+  // decoding; nullptr (the default): every picture of the scene is decoded.
+  using ShownCheck = bool (*)(const std::string& picture);
+  static void setShownCheck(ShownCheck check);
 };

@@ -4,15 +4,6 @@
 #include <iterator>
 
 namespace app {
-namespace {
-
-struct ExactView {
-  float width, height;
-};
-// The views the scenes' design points were laid out for, mapped per axis.
-constexpr ExactView kExactViews[] = {{1024, 768}, {2048, 1536}, {1136, 640}, {568, 320}};
-
-}  // namespace
 
 bool isWideShape(engine::Size view) {
   float longSide = std::max(view.width, view.height), shortSide = std::min(view.width, view.height);

@@ -20,6 +20,23 @@ namespace app {
 // Between 4:3 (1.33) and 16:9 (1.78), about their geometric mean: 16:10 is wide.
 inline constexpr float kWideAspect = 1.55f;
 
+// The views the scenes' design points were laid out for, mapped per axis.
+struct ExactView {
+  float width, height;
+};
+inline constexpr ExactView kExactViews[] = {{1024, 768}, {2048, 1536}, {1136, 640}, {568, 320}};
+
+// A picture drawn for each shape of view, of which a view shows one (pictureFor): for the
+// 4:3 views drawn for, for the wide ones drawn for, and drawn out sideways for views of
+// every other shape. The browser's build writes these constants and the scenes' tables
+// of this kind into its asset index, and its page fetches before the first frame only
+// the picture its view shows.
+struct ShapePictures {
+  const char* fourThree;
+  const char* wide;
+  const char* other;
+};
+
 struct ScreenLayout {
   engine::Size view;
   bool exact = true;    // one of the four views the layout was drawn for
@@ -33,6 +50,10 @@ struct ScreenLayout {
   engine::Vec2 place(engine::Vec2 design) const;
   // The design point place() puts at a view point.
   engine::Vec2 designAt(engine::Vec2 view) const;
+  // Of pictures drawn for each shape, the one this view shows.
+  const char* pictureFor(const ShapePictures& pictures) const {
+    return !exact ? pictures.other : wide ? pictures.wide : pictures.fourThree;
+  }
   // A corner button's design point: as far from the view's nearest edges as the design
   // puts it from the canvas's (the same as place() where the area fills the view).
   engine::Vec2 corner(engine::Vec2 design) const;

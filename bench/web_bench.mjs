@@ -153,9 +153,20 @@ function download() {
   const all = [...code, ...groups.flatMap((g) => g.files)];
   // Before the menu: what the page loads to start the game (not the worker, the manifest,
   // the icons), and of the first scene's group what the page waits for (the menu's music
-  // follows the first frame where the index says so: "later").
-  const starting = new Set(['index.html', 'page.js', 'decoder.js', 'host.js', 'twinday.js', 'twinday.wasm', 'assets.json']);
-  const later = new Set((index.groups[0].files.filter((f) => f.later)).map((f) => served(f, false)));
+  // follows the first frame where the index says so: "later"; so do the pictures drawn for
+  // views of other shapes than the SIZE view's, where the index names them: "shapes").
+  const starting = new Set(['index.html', 'contract.js', 'page.js', 'decoder.js', 'host.js', 'album.js', 'twinday.js',
+    'twinday.wasm', 'assets.json']);
+  const otherShapes = new Set();
+  if (index.shapes) {
+    const { exactViews, wideAspect, pictures } = index.shapes;  // the page's rule (web/page.js, chooseShapes)
+    const exact = exactViews.some(([w, h]) => w === SIZE.width && h === SIZE.height);
+    const wide = Math.max(SIZE.width, SIZE.height) >= Math.fround(Math.fround(wideAspect) * Math.min(SIZE.width, SIZE.height));
+    const shown = !exact ? 'other' : wide ? 'wide' : 'fourThree';
+    for (const table of pictures) for (const [shape, name] of Object.entries(table)) if (shape !== shown) otherShapes.add(name);
+  }
+  const notWaitedFor = index.groups[0].files.filter((f) => f.later || otherShapes.has(f.name));
+  const later = new Set([false, true].flatMap((sharp) => notWaitedFor.map((f) => served(f, sharp))));
   const beforeAt = (gs) => [...code.filter((f) => starting.has(f.name)), ...gs[0].files.filter((f) => !later.has(f.name))];
   const before = beforeAt(groups);
   const sharpGroups = groupsAt(true);

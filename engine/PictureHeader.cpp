@@ -1,8 +1,8 @@
 #include "engine/PictureHeader.h"
 
+#ifndef TWINDAY_NO_PICTURE_DECODER
 #include <spng.h>
 
-#ifdef TWINDAY_HAVE_LIBJPEG
 #include <csetjmp>
 #include <cstdio>
 // jpeglib.h needs size_t and FILE declared first.
@@ -10,6 +10,7 @@
 #endif
 
 namespace engine {
+#ifndef TWINDAY_NO_PICTURE_DECODER
 namespace {
 
 bool startsWith(std::string_view bytes, std::string_view magic) { return bytes.substr(0, magic.size()) == magic; }
@@ -32,7 +33,6 @@ bool readPngHeader(std::string_view bytes, PictureHeader& out, std::string& erro
   return true;
 }
 
-#ifdef TWINDAY_HAVE_LIBJPEG
 // libjpeg reports errors through a callback that must not return.
 struct JpegErrors {
   jpeg_error_mgr manager;
@@ -66,16 +66,16 @@ bool readJpegHeader(std::string_view bytes, PictureHeader& out, std::string& err
   jpeg_destroy_decompress(&info);
   return true;
 }
-#else
-// The browser build has no libjpeg; its pictures are the game's own files, served with
-// the page, never a user's. Their size is left to the decoder.
-bool readJpegHeader(std::string_view, PictureHeader& out, std::string&) {
-  out = {PictureFormat::jpeg, 0, 0, false};
-  return true;
-}
-#endif
 
 }  // namespace
+
+bool readPictureHeader(std::string_view bytes, PictureHeader& out, std::string& error) {
+  if (startsWith(bytes, "\x89PNG\r\n\x1a\n")) return readPngHeader(bytes, out, error);
+  if (startsWith(bytes, "\xff\xd8\xff")) return readJpegHeader(bytes, out, error);
+  error = bytes.empty() ? "the file is empty" : "not a PNG or JPEG picture";
+  return false;
+}
+#endif
 
 PictureLimits PictureLimits::atLeast(uint32_t width, uint32_t height) const {
   PictureLimits raised = *this;
@@ -89,15 +89,7 @@ PictureLimits PictureLimits::atLeast(uint32_t width, uint32_t height) const {
   return raised;
 }
 
-bool readPictureHeader(std::string_view bytes, PictureHeader& out, std::string& error) {
-  if (startsWith(bytes, "\x89PNG\r\n\x1a\n")) return readPngHeader(bytes, out, error);
-  if (startsWith(bytes, "\xff\xd8\xff")) return readJpegHeader(bytes, out, error);
-  error = bytes.empty() ? "the file is empty" : "not a PNG or JPEG picture";
-  return false;
-}
-
 bool fitsLimits(const PictureHeader& header, const PictureLimits& limits, std::string& error) {
-  if (!header.sizeKnown) return true;
   std::string size = std::to_string(header.width) + "x" + std::to_string(header.height) + " pixels";
   if (header.width == 0 || header.height == 0) {
     error = size + ", an empty picture";

@@ -21,7 +21,6 @@ struct PictureHeader {
   PictureFormat format = PictureFormat::png;
   uint32_t width = 0;
   uint32_t height = 0;
-  bool sizeKnown = true;  // false only for a JPEG in a build without libjpeg (the browser's)
 };
 
 // The largest picture Image decodes. The defaults are twice the largest picture the
@@ -37,7 +36,8 @@ struct PictureLimits {
 };
 
 // Reads the header of the PNG or JPEG in `bytes`. False with the reason in `error`
-// when it is neither or its header is broken.
+// when it is neither or its header is broken. Not in a build without a picture decoder
+// (Texture.h: the browser's).
 bool readPictureHeader(std::string_view bytes, PictureHeader& out, std::string& error);
 
 // True when a picture of this header fits the limits; else false with the reason

@@ -1,7 +1,9 @@
 #include "engine/Texture.h"
 
 #include <SDL.h>
+#ifndef TWINDAY_NO_PICTURE_DECODER
 #include <SDL_image.h>
+#endif
 #include <malloc.h>
 
 #include <algorithm>
@@ -30,7 +32,8 @@ bool Image::initWithFile(const std::string& fullPath, const PictureLimits& limit
   if (surface_) SDL_FreeSurface(surface_);
   surface_ = nullptr;
   int width = 0, height = 0;
-  if (decodedPictures.find && decodedPictures.find(fullPath, width, height)) {
+  error_.clear();
+  if (decodedPictures.find && decodedPictures.find(fullPath, width, height, error_)) {
     // Held to the same limits as a file's header; RGBA32 rows of a surface have no gaps.
     PictureHeader header;
     header.width = static_cast<uint32_t>(std::max(width, 0));
@@ -42,6 +45,14 @@ bool Image::initWithFile(const std::string& fullPath, const PictureLimits& limit
     decodedPictures.take(fullPath, surface_ ? static_cast<uint8_t*>(surface_->pixels) : nullptr);
     return surface_ != nullptr;
   }
+  if (!error_.empty()) {  // the platform could not decode the file
+    decodedPictures.take(fullPath, nullptr);
+    return false;
+  }
+#ifdef TWINDAY_NO_PICTURE_DECODER
+  error_ = FileUtils::isFileExist(fullPath) ? "not decoded by the platform" : "no such file";
+  return false;
+#else
   // The file is read whole (a regular file only, never waiting on a FIFO) and its
   // header checked before the decoder sees it, so a picture that claims more pixels
   // than the game shows never gets a pixel buffer. The decoder then reads the very
@@ -72,6 +83,7 @@ bool Image::initWithFile(const std::string& fullPath, const PictureLimits& limit
     return false;
   }
   return true;
+#endif
 }
 
 int Image::getWidth() const { return surface_ ? surface_->w : 0; }

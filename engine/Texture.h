@@ -3,7 +3,9 @@
 // Image decodes a picture file (PNG or JPEG, through SDL_image, after its header was
 // checked against the size limits) into RGBA32 pixels; it may be used on any thread.
 // A platform that decodes pictures itself (the browser) hands them over ready through
-// Image::setDecodedPictures: a file it has pixels for is not decoded again.
+// Image::setDecodedPictures: a file it has pixels for is not decoded again. A build
+// without a decoder of its own (TWINDAY_NO_PICTURE_DECODER: the browser's, whose page
+// decodes every picture) refuses any other file.
 // Texture is a picture uploaded to the renderer; it is created and destroyed on the
 // main thread only, after the renderer exists.
 // TextureCache maps asset names to textures, decoding each file once. A missing or
@@ -39,8 +41,9 @@ namespace engine {
 // Pictures decoded outside the engine, by full path. Asked first for every file an Image
 // opens, on the thread that opens it.
 struct DecodedPictures {
-  // The pixel size of the picture decoded for this file; false when there is none.
-  bool (*find)(const std::string& fullPath, int& width, int& height) = nullptr;
+  // The pixel size of the picture decoded for this file; false when there is none, with
+  // the reason in `error` when the platform could not decode the file.
+  bool (*find)(const std::string& fullPath, int& width, int& height, std::string& error) = nullptr;
   // Copies its RGBA32 pixels (width × height × 4 bytes, top row first) to `pixels` (none
   // when null: the picture was refused) and lets them go: the next Image of the file is
   // decoded as usual.

@@ -44,20 +44,16 @@ bool MainMenu::init() {
     settings.flush();
   }
 
-  // The wide phones get their own splash at its own size, the iPads theirs stretched;
-  // views of other shapes the room drawn out sideways, at one scale, cropped.
-  if (!layout.exact) {
-    backgroundSprite = Sprite::create("BG_Splash_1_1-wide.jpg");
+  // The wide phones' splash is drawn for 1136 x 640 and shown unscaled there; a smaller
+  // window of the class (568 x 320) would show only its middle, so it is fitted to the
+  // window instead. The iPads' is stretched; the wide room is shown at one scale, cropped.
+  backgroundSprite = Sprite::create(layout.pictureFor(kSplashPictures));
+  if (!layout.exact)
     backgroundSprite->setScale(scaleMin);
-  } else if (deviceCheck == 5) {
-    backgroundSprite = Sprite::create("i_BG_Splash_1_1-hd.jpg");
-    // Drawn for 1136 x 640 and shown unscaled there; a smaller window of the class
-    // (568 x 320) would show only its middle, so it is fitted to the window instead.
+  else if (layout.wide)
     fitIntoWindow(backgroundSprite, winSize);
-  } else {
-    backgroundSprite = Sprite::create("BG_Splash_1_1-ipad.jpg");
+  else
     backgroundSprite->setScale(scaleX, scaleY);
-  }
   backgroundSprite->setPosition(winSize.width / 2, winSize.height / 2);
   addChild(backgroundSprite, 0);
 

@@ -12,6 +12,12 @@
 #include <array>
 
 #include "app/GameLayer.h"
+#include "app/ScreenLayout.h"
+
+// The splash background by the view's shape: the iPads' stretched, the wide phones' at
+// its own size, views of other shapes the room drawn out sideways.
+inline constexpr app::ShapePictures kSplashPictures{"BG_Splash_1_1-ipad.jpg", "i_BG_Splash_1_1-hd.jpg",
+                                                    "BG_Splash_1_1-wide.jpg"};
 
 class MainMenu : public GameLayer {
  public:

@@ -23,9 +23,13 @@ EM_JS(int, askTimesFrames, (), { return TwinDayContract.fromGame.timesFrames() ?
 EM_JS(void, sendFrameWork, (int frame, double start, double ms), {
   TwinDayContract.fromGame.frameWork(frame, start, ms);
 });
-EM_JS(int, askDecodedSize, (const char* path, int* width, int* height), {
+EM_JS(int, askDecodedSize, (const char* path, int* width, int* height, char* error, int errorSize), {
   const picture = TwinDayContract.fromGame.decodedPicture(UTF8ToString(path));
   if (!picture) return 0;
+  if (picture.error) {
+    stringToUTF8(picture.error, error, errorSize);
+    return -1;
+  }
   HEAP32[width >> 2] = picture.width;
   HEAP32[height >> 2] = picture.height;
   return 1;
@@ -42,6 +46,9 @@ EM_JS(int, askNextPictureAhead, (char* name, int size), {
 });
 EM_JS(int, askPicturesAheadLeft, (const char* scene), {
   return TwinDayContract.fromGame.picturesAheadLeft(UTF8ToString(scene)) ? 1 : 0;
+});
+EM_JS(int, askViewShows, (const char* picture), {
+  return TwinDayContract.fromGame.viewShows(UTF8ToString(picture)) ? 1 : 0;
 });
 EM_JS(int, askFileOnItsWay, (const char* name), {
   return TwinDayContract.fromGame.fileOnItsWay(UTF8ToString(name)) ? 1 : 0;
@@ -127,8 +134,12 @@ bool timesFrames() { return pageListens() && askTimesFrames() != 0; }
 
 void frameWork(int frame, double start, double ms) { sendFrameWork(frame, start, ms); }
 
-bool decodedPictureSize(const char* path, int* width, int* height) {
-  return pageListens() && askDecodedSize(path, width, height) != 0;
+bool decodedPictureSize(const char* path, int* width, int* height, std::string& error) {
+  if (!pageListens()) return false;
+  char reason[256] = "";
+  const int found = askDecodedSize(path, width, height, reason, sizeof reason);
+  if (found < 0) error = reason;
+  return found > 0;
 }
 
 void takeDecodedPicture(const char* path, uint8_t* pixels) { askDecodedPixels(path, pixels); }
@@ -136,6 +147,8 @@ void takeDecodedPicture(const char* path, uint8_t* pixels) { askDecodedPixels(pa
 bool nextPictureAhead(char* name, int size) { return pageListens() && askNextPictureAhead(name, size) != 0; }
 
 bool picturesAheadLeft(const char* scene) { return pageListens() && askPicturesAheadLeft(scene) != 0; }
+
+bool viewShows(const std::string& picture) { return !pageListens() || askViewShows(picture.c_str()) != 0; }
 
 bool fileOnItsWay(const std::string& name) { return pageListens() && askFileOnItsWay(name.c_str()) != 0; }
 

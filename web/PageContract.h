@@ -51,13 +51,18 @@ bool sceneFilesHere(const char* scene);
 // Whether the page times every frame's work (frames=1), and one frame's [frame, start, ms].
 bool timesFrames();
 void frameWork(int frame, double start, double ms);
-// The size of the picture the page decoded for this file; then its pixels, given up.
-bool decodedPictureSize(const char* path, int* width, int* height);
+// The size of the picture the page decoded for this file (false when there is none, with
+// the browser's reason in `error` when it could not decode the file); then its pixels,
+// given up.
+bool decodedPictureSize(const char* path, int* width, int* height, std::string& error);
 void takeDecodedPicture(const char* path, uint8_t* pixels);
 // The name of a decoded picture of the scene to come, for a texture made ahead.
 bool nextPictureAhead(char* name, int size);
 // Whether pictures of this scene are still there for textures made ahead.
 bool picturesAheadLeft(const char* scene);
+// Whether the view shows this picture: of those drawn for each shape of view the page
+// fetches and decodes only the one for its own (assets.json "shapes").
+bool viewShows(const std::string& picture);
 // Whether this file (a name in the assets folder) is one the page fetches after the first
 // frame and has not yet; twinday_music_arrived says when it is here.
 bool fileOnItsWay(const std::string& name);

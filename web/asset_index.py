@@ -13,12 +13,17 @@ pictures as WebP, under their names with .webp), and a picture's entry says so a
 A file the first frame does not need (the music: its role says "background music") is
 marked "later": the page fetches it after the first frame and the game plays it once it
 is here (engine/Audio.h, files on their way).
+"shapes" says how the game tells the shape of its view (app/ScreenLayout.h: the views
+drawn for, the aspect from which a view is wide) and names the pictures drawn for each
+shape (--shape-pictures FOUR_THREE,WIDE,OTHER, a scene's ShapePictures table): a view
+shows one of each, and the page fetches that one before the first frame, the others after.
 
 The scenes and their order come from the scene table (app/scenes.tsv) through the build,
 as --scenes NAME,NAME,...; a manifest line that names a scene the table does not have
 stops the build.
 
-    asset_index.py MANIFEST.tsv BUILT_ASSETS_DIR OUTPUT_DIR --scenes NAMES [--webp DIR] [CODE_FILE...]
+    asset_index.py MANIFEST.tsv BUILT_ASSETS_DIR OUTPUT_DIR --scenes NAMES [--webp DIR]
+        --exact-views WxH,... --wide-aspect A [--shape-pictures A,B,C]... [CODE_FILE...]
 """
 import json
 import os
@@ -29,7 +34,7 @@ HIGH_RES = "2x"  # the game's subfolder of the pictures drawn at twice their siz
 LATER_ROLES = ("background music",)  # roles of files that follow the first frame
 
 
-def main(manifest, built, out, *code, day, webp=None):
+def main(manifest, built, out, *code, day, shapes, webp=None):
     groups = {scene: [] for scene in day}
     pictures = {scene: [] for scene in day}
     later = set()
@@ -78,9 +83,14 @@ def main(manifest, built, out, *code, day, webp=None):
                 entry["sharp"] = os.path.getsize(sharp)
             files.append(entry)
         index.append({"scene": scene, "files": files})
+    for table in shapes["pictures"]:
+        unknown = [name for name in table.values() if name not in pictures_all]
+        if unknown:
+            sys.exit(f"asset_index: the picture {unknown[0]} drawn for a view's shape is not in {manifest}")
     with open(os.path.join(out, "assets.json"), "w", encoding="utf-8") as f:
-        json.dump({"groups": index, "pictures": {scene: sorted(names) for scene, names in pictures.items()}, "code": [{"name": os.path.basename(c), "bytes": os.path.getsize(c)}
-                                             for c in code]}, f, indent=1)
+        json.dump({"groups": index, "pictures": {scene: sorted(names) for scene, names in pictures.items()},
+                   "shapes": shapes,
+                   "code": [{"name": os.path.basename(c), "bytes": os.path.getsize(c)} for c in code]}, f, indent=1)
 
 
 def take_option(args, option):
@@ -93,10 +103,26 @@ def take_option(args, option):
     return value
 
 
+def take_shapes(args):
+    """The "shapes" entry from --exact-views, --wide-aspect and each --shape-pictures."""
+    views, aspect = take_option(args, "--exact-views"), take_option(args, "--wide-aspect")
+    if not views or not aspect:
+        sys.exit(__doc__)
+    tables = []
+    while (names := take_option(args, "--shape-pictures")) is not None:
+        parts = names.split(",")
+        if len(parts) != 3:
+            sys.exit(f"asset_index: --shape-pictures {names}: three pictures, for 4:3, wide and other views")
+        tables.append(dict(zip(("fourThree", "wide", "other"), parts)))
+    return {"exactViews": [[int(n) for n in v.split("x")] for v in views.split(",")],
+            "wideAspect": float(aspect), "pictures": tables}
+
+
 if __name__ == "__main__":
     args = sys.argv[1:]
     webp = take_option(args, "--webp")
     scenes = take_option(args, "--scenes")
+    shapes = take_shapes(args)
     if len(args) < 3 or not scenes:
         sys.exit(__doc__)
-    main(*args, day=scenes.split(","), webp=webp)
+    main(*args, day=scenes.split(","), shapes=shapes, webp=webp)

@@ -6,10 +6,11 @@
 //   fromGame  what the game's imports call: its events (a trace line, the scene on show,
 //             a message, the game's folder changed, a picture handed to the host with its
 //             kind, the end of the run) and its questions (a scene's files, the decoded
-//             pictures, a file on its way, a picture to save, the frame timing, the
-//             host). Each goes to the page's handler of that name (listen()); without
-//             one, a question is answered as by a page that has every file, decodes
-//             nothing, waits for no file, saves no picture and times nothing;
+//             pictures, the pictures the view shows, a file on its way, a picture to
+//             save, the frame timing, the host). Each goes to the page's handler of that
+//             name (listen()); without one, a question is answered as by a page that has
+//             every file and picture, decodes nothing, waits for no file, saves no picture
+//             and times nothing;
 //   game      the calls into the game, its exports (TWINDAY_PAGE_CALL in the header; the
 //             build refuses a page script that names any other), once its runtime runs.
 // Loaded before the page's other scripts. Main thread only.
@@ -39,12 +40,16 @@ const TwinDayContract = (() => {
     sceneFilesHere: (scene) => (page.sceneFilesHere ? page.sceneFilesHere(scene) : true),
     timesFrames: () => Boolean(page.timesFrames?.()),
     frameWork: (frame, start, ms) => page.frameWork?.(frame, start, ms),
-    // { width, height, pixels } of a picture decoded for this file, or null.
+    // { width, height, pixels } of a picture decoded for this file, { error } for a file
+    // the browser cannot decode, or null.
     decodedPicture: (path) => page.decodedPicture?.(path) ?? null,
     takeDecodedPicture: (path) => page.takeDecodedPicture?.(path) ?? null,
     nextPictureAhead: () => page.nextPictureAhead?.() ?? null,
     // Whether pictures of this scene are still decoded for the game to make ahead.
     picturesAheadLeft: (scene) => Boolean(page.picturesAheadLeft?.(scene)),
+    // Whether the view shows this picture (of those drawn for each shape of view, the
+    // page has only the one for its own).
+    viewShows: (picture) => (page.viewShows ? page.viewShows(picture) : true),
     // Whether this file (its name in the assets folder) follows the first frame and has
     // not come yet: game.musicArrived says when it has.
     fileOnItsWay: (name) => Boolean(page.fileOnItsWay?.(name)),

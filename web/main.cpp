@@ -11,7 +11,8 @@
 //   --start-scene NAME     open at the beginning of this scene (a class name, "Bath")
 //                          instead of the main menu; a name that is no scene's is logged
 //                          and the menu opens
-// Pictures come decoded by the browser (page.js) where it has them; the menu's music
+// Pictures come decoded by the browser (page.js): the game has no decoder of its own
+// here, and a picture the page did not decode shows as the placeholder; the menu's music
 // comes after the first frame and plays once here (twinday_music_arrived); pictures the
 // game saves are encoded by the page (twinday_picture_saved), and with WebGL 2 read from
 // the GPU without waiting for it.
@@ -78,8 +79,8 @@ bool sceneReady(const char* scene) {
   return !web::page::picturesAheadLeft(scene) && web::page::sceneFilesHere(scene);
 }
 
-bool findDecoded(const std::string& path, int& width, int& height) {
-  return web::page::decodedPictureSize(path.c_str(), &width, &height);
+bool findDecoded(const std::string& path, int& width, int& height, std::string& error) {
+  return web::page::decodedPictureSize(path.c_str(), &width, &height, error);
 }
 void takeDecoded(const std::string& path, uint8_t* pixels) { web::page::takeDecodedPicture(path.c_str(), pixels); }
 
@@ -255,6 +256,8 @@ int main(int argc, char** argv) {
   // The later scenes' files are fetched while the child plays: one asked for too early
   // waits for them instead of opening with placeholders.
   SceneManager::setReadyCheck(sceneReady);
+  // Of the pictures drawn for each shape of view, the page has only the one the view shows.
+  SceneManager::setShownCheck(web::page::viewShows);
 
   std::vector<engine::ScriptCommand> script;
   if (!options.script.empty()) {

@@ -289,10 +289,13 @@ const TwinDayPage = (() => {
   // Files marked "later" in assets.json (the menu's music) are not waited for: they are
   // fetched once the first frame is drawn (fetchLater) and the game plays them when they
   // are here.
+  // Of the pictures drawn for each shape of view only the one the view shows is waited
+  // for (notShown): the others follow the first frame too.
   function fetchFirstScene(index, startScene) {
     const groups = index.groups.filter((g, i) => i === 0 || g.scene === startScene).map((g) => {
       for (const file of g.files.filter((f) => f.later)) arriving.set(fileOf(file), file);
-      return { ...g, files: g.files.filter((f) => !f.later) };
+      afterFirstFrame.push(...g.files.filter((f) => notShown.has(f.name)));
+      return { ...g, files: g.files.filter((f) => !f.later && !notShown.has(f.name)) };
     });
     const sizes = [...groups.flatMap((g) => g.files.map((f) => ({ bytes: bytesOf(f) }))), ...(index.code || [])];
     loading.total = sizes.reduce((sum, f) => sum + f.bytes, 0);
@@ -313,35 +316,48 @@ const TwinDayPage = (() => {
   // then counts the music as playing) and is told when it is here (game.musicArrived), or
   // that it did not come (it then logs it as missing). They go before the later scenes'.
   const arriving = new Map();  // name in the assets folder → its entry of assets.json
+  const afterFirstFrame = [];  // entries of assets.json: pictures for views of other shapes
   let firstFrameDrawn;
   const firstFrame = new Promise((resolve) => { firstFrameDrawn = resolve; });
   async function fetchLater() {
     await firstFrame;
-    await Promise.all([...arriving].map(async ([name, file]) => {
+    const fetchInto = async (name, file) => {
       try {
         intoFileSystem(name, await fetchBytes(urlOf(file)));
       } catch (e) {
         console.error(`twinday: cannot fetch ${urlOf(file)}: ${e}`);
       }
+    };
+    await Promise.all([...[...arriving].map(async ([name, file]) => {
+      await fetchInto(name, file);
       arriving.delete(name);
       game.musicArrived(name);
-    }));
+    }), ...afterFirstFrame.map((file) => fetchInto(fileOf(file), file))]);
+  }
+
+  // ---- Pictures drawn for each shape of view ----------------------------------------
+  // A scene may have a picture drawn for each shape of view (assets.json "shapes"): for
+  // the 4:3 views the game was drawn for, for the wide ones drawn for, and for views of
+  // every other shape; a view shows one of each. The game's own rule (app/ScreenLayout.h,
+  // its constants written into the index by the build), with its float arithmetic.
+  let notShown = new Set();  // names of the pictures the view does not show
+  function chooseShapes(shapes, view) {
+    const exact = shapes.exactViews.some(([w, h]) => w === view.width && h === view.height);
+    const short = Math.min(view.width, view.height);
+    const wide = short > 0 && Math.max(view.width, view.height) >= Math.fround(Math.fround(shapes.wideAspect) * short);
+    const shown = !exact ? 'other' : wide ? 'wide' : 'fourThree';
+    notShown = new Set(shapes.pictures.flatMap((table) =>
+      Object.entries(table).filter(([shape]) => shape !== shown).map(([, name]) => name)));
   }
 
   // Each scene's files are fetched once; a scene the game asks for jumps the queue.
   const sceneFetches = new Map();  // scene name → promise of its files
-  const scenesFetched = new Set();
   let sceneGroups = [];
   const spinning = progress.animate([{ transform: 'rotate(0turn)' }, { transform: 'rotate(1turn)' }],
     { duration: 1200, iterations: Infinity });
   spinning.cancel();
   function fetchScene(group, keep = intoFileSystem, counted = false) {
-    if (!sceneFetches.has(group.scene)) {
-      sceneFetches.set(group.scene, fetchGroup(group, keep, counted).then(() => {
-        scenesFetched.add(group.scene);
-        if (state.waitingFor === group.scene) stopWaiting();
-      }));
-    }
+    if (!sceneFetches.has(group.scene)) sceneFetches.set(group.scene, fetchGroup(group, keep, counted));
     return sceneFetches.get(group.scene);
   }
 
@@ -357,47 +373,110 @@ const TwinDayPage = (() => {
   }
 
   // ---- Pictures decoded by the browser ----------------------------------------------
-  // The browser decodes the game's pictures (web/decoder.js, a worker, off the page's
-  // thread) and the game takes their pixels ready, by file name (takeDecoded, asked by
-  // web/main.cpp), so that opening a scene decodes nothing on the page's thread. A
-  // scene's pictures are decoded once its files are here: the menu's beside the game's
-  // code, each next scene of the day's while the child plays the one before. The game
-  // takes a picture's pixels once; those it did not take (it still had the picture) go
-  // once the scene has opened. Without workers that draw (no OffscreenCanvas) the game
-  // decodes its pictures itself.
-  const decoder = typeof Worker !== 'undefined' && typeof OffscreenCanvas !== 'undefined' ? new Worker('decoder.js') : null;
-  const decoded = new Map();   // path in the assets folder → { width, height, pixels }
+  // The browser decodes every picture the game shows (web/decoder.js) and the game takes
+  // their pixels ready, by file name (takeDecoded, asked by web/main.cpp): the game's code
+  // has no decoder of its own. The work runs in a worker, off the page's thread, where the
+  // browser's workers can draw; elsewhere (no OffscreenCanvas in workers: older Safari)
+  // decoder.js is loaded into the page and does it on the page's thread. A scene's
+  // pictures are decoded once its files are here: the menu's beside the game's code,
+  // each next scene of the day's while the child plays the one before. The game takes a
+  // picture's pixels once; those it did not take (it still had the picture) go once the
+  // scene has opened. A file the browser cannot decode is answered with the browser's
+  // reason, which the game logs as it shows its placeholder.
+  const decoded = new Map();   // path in the assets folder → { width, height, pixels } or { error }
   const decodes = new Map();   // path → its decoding, while it runs
-  const answers = new Map();   // decoder message id → its decoding's resolve
-  let nextDecode = 0;
-  if (decoder) decoder.onmessage = ({ data }) => answers.get(data.id)(data);
+  const answers = new Map();   // worker message id → its work's resolve
+  let nextWork = 0;
+  // The worker once it has said it can draw, else null: the work is then done here.
+  const pictureWorker = new Promise((resolve) => {
+    if (typeof Worker === 'undefined') return resolve(null);
+    const worker = new Worker('decoder.js');
+    worker.onmessage = ({ data }) => {
+      if ('canDraw' in data) resolve(data.canDraw ? worker : null);
+      else answers.get(data.id)(data);
+    };
+    worker.onerror = () => resolve(null);
+  }).then((worker) => {
+    if (!worker) console.debug('twinday: the pictures are decoded on the page\'s thread (its workers cannot draw)');
+    return worker;
+  });
+  let onPage = null;  // decoder.js loaded into the page, once it is needed
+  function pageWork() {
+    onPage ||= new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = 'decoder.js';
+      script.onload = () => resolve(TwinDayPictures);
+      script.onerror = () => reject(new Error('decoder.js did not load'));
+      document.head.appendChild(script);
+    });
+    return onPage;
+  }
+  // The message's work, { id, ... } answered: in the worker (which takes what `moved`
+  // names) or here.
+  async function pictureWork(message, moved) {
+    const worker = await pictureWorker;
+    if (worker) {
+      const id = nextWork++;
+      return new Promise((resolve) => {
+        answers.set(id, (answer) => {
+          answers.delete(id);
+          resolve(answer);
+        });
+        worker.postMessage({ id, ...message }, moved);
+      });
+    }
+    try {
+      return (await (await pageWork()).work(message))[0];
+    } catch (e) {
+      return { error: String(e) };
+    }
+  }
   let scenePictures = {};      // scene → the names of its pictures (assets.json)
   const fileEntries = new Map();  // file name → its entry of assets.json
-  const picturePaths = (scene) => (scenePictures[scene] || []).filter((n) => fileEntries.has(n))
-    .map((n) => `${paths.assets}/${fileOf(fileEntries.get(n))}`);
+  // The names of the scene's pictures the view shows, and their paths in the assets folder.
+  const pictureNames = (scene) => (scenePictures[scene] || []).filter((n) => fileEntries.has(n) && !notShown.has(n));
+  const pathOf = (name) => `${paths.assets}/${fileOf(fileEntries.get(name))}`;
+  const picturePaths = (scene) => pictureNames(scene).map(pathOf);
 
   // The scene the game opens with: the one it was asked for if there is one of that name
   // (it opens the menu for any other), else the menu.
   const openingScene = (asked) => (sceneGroups.some((g) => g.scene === asked) ? asked : sceneGroups[0].scene);
 
   // Decodes the file (its bytes from read(), given away: the worker takes them) into
-  // `decoded`, unless it is there or on its way.
-  function decodePicture(path, read) {
-    if (!decoder || decoded.has(path)) return Promise.resolve();
+  // `decoded`, unless it is there or on its way; `file` is kept with the pixels (which
+  // file of the game's folder they are of).
+  function decodePicture(path, read, file = null) {
+    if (decoded.has(path)) return Promise.resolve();
     if (!decodes.has(path)) {
-      const id = nextDecode++;
       const bytes = read();
-      decodes.set(path, new Promise((resolve) => {
-        answers.set(id, resolve);
-        decoder.postMessage({ id, bytes }, [bytes.buffer]);
-      }).then((d) => {
-        answers.delete(id);
+      decodes.set(path, pictureWork({ bytes }, [bytes.buffer]).then((d) => {
         decodes.delete(path);
-        if (d.error) console.error(`twinday: the browser cannot decode ${path}: ${d.error}`);
-        else decoded.set(path, { width: d.width, height: d.height, pixels: new Uint8Array(d.pixels) });
+        decoded.set(path, d.error ? { error: `the browser cannot decode it: ${d.error}`, file }
+          : { width: d.width, height: d.height, pixels: new Uint8Array(d.pixels), file });
       }));
     }
     return decodes.get(path);
+  }
+
+  // The photo in the game's folder, which the certificate shows: the pixels the page
+  // saved it from while the file is that one, else the file decoded before the scene
+  // opens (a photo kept from an earlier visit). Null while it is not ready.
+  const SHOWS_THE_PHOTO = 'Certificate';
+  const fileNow = (path) => {
+    const now = FS.analyzePath(path);
+    return now.exists ? { mtime: now.object.timestamp, size: FS.stat(path).size } : null;
+  };
+  const sameFile = (a, b) => Boolean(a && b && a.mtime === b.mtime && a.size === b.size);
+  function photoReady() {
+    const now = fileNow(paths.capture);
+    if (!now || stillSaved(paths.capture)) return true;
+    const photo = decoded.get(paths.capture);
+    if (photo && sameFile(photo.file, now)) return true;
+    decoded.delete(paths.capture);
+    if (!decodes.has(paths.capture)) {
+      decodePicture(paths.capture, () => FS.readFile(paths.capture), now).then(() => endWait(SHOWS_THE_PHOTO));
+    }
+    return false;
   }
 
   // ---- Pictures the game saves ------------------------------------------------------
@@ -406,34 +485,26 @@ const TwinDayPage = (() => {
   // renamed) and the game told (game.pictureSaved), in the order it asked. The game
   // holds its frames until then (web/main.cpp). The pixels come as the game read them,
   // or (WebGL 2) promised, read from the GPU without waiting and handed over once there.
-  // False where there is no worker: the game encodes the picture itself. The pixels of the last picture saved are kept for the
+  // The pixels of the last picture saved are kept for the
   // game's next opening of that file (the certificate shows the photo), as long as the
   // file is still the one saved.
   let savesInOrder = Promise.resolve();
-  let lastSaved = null;  // { path, width, height, pixels, mtime, size }
+  let lastSaved = null;  // { path, width, height, pixels, file: { mtime, size } }
   const stillSaved = (path) => {
     if (!lastSaved || lastSaved.path !== path) return null;
-    const now = FS.analyzePath(path);
-    const same = now.exists && now.object.timestamp === lastSaved.mtime && FS.stat(path).size === lastSaved.size;
-    if (!same) lastSaved = null;
+    if (!sameFile(fileNow(path), lastSaved.file)) lastSaved = null;
     return lastSaved;
   };
   function savePicture(path, pixels, width, height, withAlpha) {
-    if (!decoder) return false;
-    const id = nextDecode++;
     const asked = performance.now();
     const own = pixels instanceof Promise ? pixels : Promise.resolve(pixels.slice());
-    const encoded = own.then((copy) => new Promise((resolve) => {
-      answers.set(id, resolve);
-      decoder.postMessage({ id, encode: { width, height, withAlpha, pixels: copy.buffer } }, [copy.buffer]);
-    }), (e) => ({ error: String(e) }));
+    const encoded = own.then((copy) => pictureWork({ encode: { width, height, withAlpha, pixels: copy.buffer } },
+      [copy.buffer]), (e) => ({ error: String(e) }));
     savesInOrder = savesInOrder.then(() => encoded).then((answer) => {
-      answers.delete(id);
       if (answer.error) throw new Error(answer.error);
       FS.writeFile(`${path}.saving`, new Uint8Array(answer.png));
       FS.rename(`${path}.saving`, path);
-      lastSaved = { path, width, height, pixels: new Uint8Array(answer.pixels),
-        mtime: FS.analyzePath(path).object.timestamp, size: answer.png.byteLength };
+      lastSaved = { path, width, height, pixels: new Uint8Array(answer.pixels), file: fileNow(path) };
       return 1;
     }).catch((e) => {
       console.error(`twinday: cannot save the picture ${path}: ${e}`);
@@ -445,9 +516,16 @@ const TwinDayPage = (() => {
     return true;
   }
 
-  // The game's question for a file it opens: the decoded pixels, given up to it.
+  // The game's question for a file it opens: the decoded pixels (or why there are none),
+  // of the file as it is now; then given up to it.
+  function decodedFor(path) {
+    const saved = stillSaved(path);
+    if (saved) return saved;
+    const picture = decoded.get(path);
+    return picture && (!picture.file || sameFile(picture.file, fileNow(path))) ? picture : null;
+  }
   function takeDecoded(path) {
-    const picture = decoded.get(path) || stillSaved(path);
+    const picture = decodedFor(path);
     decoded.delete(path);
     if (picture === lastSaved) lastSaved = null;
     return picture;
@@ -465,7 +543,7 @@ const TwinDayPage = (() => {
           .map((path) => decodePicture(path, () => FS.readFile(path)))))
         .then(() => {
           prepared.add(scene);
-          if (state.waitingFor === scene) stopWaiting();
+          endWait(scene);
         }));
     }
     return preparing.get(scene);
@@ -487,8 +565,7 @@ const TwinDayPage = (() => {
       const next = sceneGroups[(sceneGroups.findIndex((g) => g.scene === scene) + 1) % sceneGroups.length];
       if (!next || next.scene === scene) return;
       prepareScene(next.scene).then(() => {
-        const names = (scenePictures[next.scene] || []).filter((n) => fileEntries.has(n));
-        ahead = names.map((n) => [n, `${paths.assets}/${fileOf(fileEntries.get(n))}`]);
+        ahead = pictureNames(next.scene).map((n) => [n, pathOf(n)]);
         aheadFor = next.scene;
       });
     }, 0);
@@ -502,14 +579,21 @@ const TwinDayPage = (() => {
   }
   const picturesAheadLeft = (scene) => aheadFor === scene && ahead.some(([, path]) => decoded.has(path));
 
+  // The ring over a game that waits for this scene goes once all it waits for is here.
+  function endWait(scene) {
+    const photo = scene !== SHOWS_THE_PHOTO || !decodes.has(paths.capture);
+    if (state.waitingFor === scene && prepared.has(scene) && photo) stopWaiting();
+  }
+
   // Asked by the game before it builds a scene: are its files here and its pictures
   // decoded? When not, that is done next and the progress ring turns over the game
   // until it is.
   function sceneReady(scene) {
     const group = sceneGroups.find((g) => g.scene === scene);
-    if (!group || (decoder ? prepared.has(scene) : scenesFetched.has(scene))) {
+    const photo = scene !== SHOWS_THE_PHOTO || photoReady();
+    if (!group || (prepared.has(scene) && photo)) {
       if (state.waitingFor) stopWaiting();  // the child went elsewhere meanwhile
-      if (group && decoder) sceneOpened(scene);
+      if (group) sceneOpened(scene);
       return true;
     }
     if (state.waitingFor !== scene) {
@@ -517,8 +601,7 @@ const TwinDayPage = (() => {
       drawProgress(0.75);
       progress.style.display = '';
       spinning.play();
-      if (decoder) prepareScene(scene);
-      else fetchScene(group);
+      prepareScene(scene);
     }
     return false;
   }
@@ -787,10 +870,11 @@ const TwinDayPage = (() => {
     sceneFilesHere: sceneReady,
     timesFrames: () => Array.isArray(figures.frameWork),
     frameWork: (frame, start, ms) => figures.frameWork.push([frame, start, ms]),
-    decodedPicture: (path) => decoded.get(path) || stillSaved(path),
+    decodedPicture: decodedFor,
     takeDecodedPicture: takeDecoded,
     nextPictureAhead,
     picturesAheadLeft,
+    viewShows: (picture) => !notShown.has(picture),
     fileOnItsWay: (name) => arriving.has(name),
     savePicture,
   });
@@ -864,6 +948,7 @@ const TwinDayPage = (() => {
     const firstScene = indexLoaded.then((index) => {
       sceneGroups = index.groups;
       scenePictures = index.pictures || {};
+      if (index.shapes) chooseShapes(index.shapes, state.view);
       for (const group of index.groups) for (const file of group.files) fileEntries.set(file.name, file);
       return fetchFirstScene(index, startScene);
     });
@@ -901,8 +986,7 @@ const TwinDayPage = (() => {
           for (const [name, bytes] of held) intoFileSystem(name, bytes);
           if (script) FS.writeFile(paths.script, script);
           // The first scene is built before the first frame: its pictures are decoded first.
-          (decoder ? prepareScene(openingScene(startScene)) : Promise.resolve())
-            .then(() => removeRunDependency('twinday-files'));
+          prepareScene(openingScene(startScene)).then(() => removeRunDependency('twinday-files'));
         }, () => {});
       }],
       onRuntimeInitialized: () => {

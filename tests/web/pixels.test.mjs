@@ -6,10 +6,16 @@
 // The photo the camera saves is the scene as the page showed it, pixel for pixel (the
 // buttons left out), whether the game draws with WebGL 2 (read back without waiting) or
 // with WebGL 1 (a page that refuses WebGL 2: read back at once).
+// The pictures: of the menu's backgrounds drawn for each shape of view, a page fetches
+// before the first frame only the one its view shows (the others after it); and where
+// the browser's workers cannot draw (no OffscreenCanvas in them, older Safari) the page
+// decodes and saves the day's pictures on its own thread, a corrupt picture and a
+// corrupt photo file each giving the placeholder with one log line.
 //
 //   node pixels.test.mjs [BUILD_WEB_DIR]     (default: ../../build-web)
 // Exit status 0 when it passed.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import path from 'node:path';
 import { assertPhotoIsScreen, PHOTO_VIEW, photoAgainstScreen, playScript, REFUSE_WEBGL2, root, shotsDirFor, testInNewBrowser,
   withinSeconds } from './harness.mjs';
@@ -25,13 +31,18 @@ const routes = {
   },
 };
 
-// name, CSS size, ratio, the backing store it must get, the 2x set or not
+// name, CSS size, ratio, the backing store it must get, the 2x set or not, the splash
+// background its view shows (scenes/MainMenu.cpp)
 const CASES = [
-  ['a plain screen', { width: 1024, height: 768 }, 1, [1024, 768], false],
-  ['an iPad', { width: 1024, height: 768 }, 2, [2048, 1536], true],
-  ['a phone at ratio 3', { width: 568, height: 320 }, 3, [1704, 960], false],
-  ['ratio 3 past the cap', { width: 1024, height: 768 }, 3, [2731, 2048], true],
+  ['a plain screen', { width: 1024, height: 768 }, 1, [1024, 768], false, 'BG_Splash_1_1-ipad'],
+  ['an iPad', { width: 1024, height: 768 }, 2, [2048, 1536], true, 'BG_Splash_1_1-ipad'],
+  ['a phone at ratio 3', { width: 568, height: 320 }, 3, [1704, 960], false, 'i_BG_Splash_1_1-hd'],
+  ['ratio 3 past the cap', { width: 1024, height: 768 }, 3, [2731, 2048], true, 'BG_Splash_1_1-ipad'],
+  ['a 16:10 screen', { width: 1280, height: 800 }, 1, [1280, 800], false, 'BG_Splash_1_1-wide'],
 ];
+// A picture of the bath no touch of the day lands on, served corrupt.
+const CORRUPT = 'Pg_3_Charter_1_1-ipad';
+const SPLASHES = /(?:^|\/)(BG_Splash_1_1-ipad|i_BG_Splash_1_1-hd|BG_Splash_1_1-wide)\.\w+$/;
 
 const backing = (page) => page.evaluate(() => [document.getElementById('canvas').width,
   document.getElementById('canvas').height]);
@@ -43,6 +54,9 @@ async function backingBecomes(page, want, what) {
   assert.deepEqual(await backing(page), want, what);
 }
 
+// The page opened at a size and ratio; `splashes` gets the splash backgrounds it asked
+// for, each with whether the menu had been drawn when it did. Those asked for before are
+// held back until then (a page that waited for one would never draw its menu).
 async function openAt(browser, base, size, ratio, query = '') {
   const context = await browser.newContext({ viewport: size, deviceScaleFactor: ratio, hasTouch: true });
   const page = await context.newPage();
@@ -51,12 +65,23 @@ async function openAt(browser, base, size, ratio, query = '') {
     const m = /\/assets\/(.*\.(?:png|jpg|webp))$/.exec(new URL(r.url()).pathname);
     if (m) pictures.push(m[1]);
   });
+  const splashes = [];
+  let menuDrawn;
+  const menu = new Promise((resolve) => { menuDrawn = resolve; });
+  await page.route(SPLASHES, async (route) => {
+    const name = SPLASHES.exec(new URL(route.request().url()).pathname)[1];
+    const drawn = await page.evaluate(() => TwinDayPage.figures.firstMenuFrameMs !== undefined).catch(() => false);
+    splashes.push([name, drawn]);
+    if (splashes.filter(([, after]) => !after).length > 1) await menu;
+    await route.continue();
+  });
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   await withinSeconds(60, page.goto(`${base}/?trace=1${query}`));
   await page.waitForFunction(() => TwinDayPage.figures.firstMenuFrameMs !== undefined || TwinDayPage.state.status === 'failed',
     null, { timeout: 60000, polling: 50 });
-  return { context, page, pictures, errors };
+  menuDrawn();
+  return { context, page, pictures, splashes, errors };
 }
 
 // ---- The photo as saved (harness.mjs's photoAgainstScreen) ---------------------------
@@ -92,8 +117,8 @@ async function photoAsShown(browser, base, [name, initScript, webgl]) {
 
 await testInNewBrowser('device pixels', webDir, routes, async (browser, base) => {
   for (const photoCase of PHOTO_CASES) await photoAsShown(browser, base, photoCase);
-  for (const [name, size, ratio, want, sharp] of CASES) {
-    const { context, page, pictures, errors } = await openAt(browser, base, size, ratio);
+  for (const [name, size, ratio, want, sharp, splash] of CASES) {
+    const { context, page, pictures, splashes, errors } = await openAt(browser, base, size, ratio);
     await backingBecomes(page, want, `${name}: the backing store`);
     const game = await page.evaluate(() => [TwinDayPage.sharpPictures(), Module._twinday_picture_scale()]);
     assert.deepEqual(game, [sharp, sharp ? 2 : 1], `${name}: the page's and the game's picture set`);
@@ -104,7 +129,12 @@ await testInNewBrowser('device pixels', webDir, routes, async (browser, base) =>
     const logs = (await page.evaluate(() => TwinDayPage.trace())).filter((e) => e.kind === 'log').map((e) => e.text);
     assert.deepEqual(logs.filter((t) => /placeholder|2x picture|missing|not found/.test(t)), [], `${name}: every picture shown`);
     assert.deepEqual(errors, [], `${name}: no errors on the page`);
-    console.log(`  ${name}: ${size.width}x${size.height} at ${ratio}: ${want.join('x')}, ${sharp ? '2x' : '1x'} pictures`);
+    await page.waitForFunction(() => TwinDayPage.state.status === 'running', null, { timeout: 5000 });
+    await withinSeconds(30, (async () => { while (splashes.length < 3) await new Promise((r) => setTimeout(r, 100)); })());
+    assert.deepEqual(splashes.filter(([, after]) => !after).map(([n]) => n), [splash],
+      `${name}: before the first frame only the splash its view shows (the others after it)`);
+    console.log(`  ${name}: ${size.width}x${size.height} at ${ratio}: ${want.join('x')}, ${sharp ? '2x' : '1x'} pictures, ` +
+      `${splash} before the first frame`);
     await context.close();
   }
 
@@ -128,6 +158,57 @@ await testInNewBrowser('device pixels', webDir, routes, async (browser, base) =>
   const scenes = (await page.evaluate(() => TwinDayPage.trace())).filter((e) => e.kind === 'scene').map((e) => e.name);
   assert.deepEqual(scenes, ['MainMenu', 'Bath'], 'Play pressed by a touch at ratio 2 opens the bath');
   await context.close();
+
+  // Workers that cannot draw: the day played with the game's own touches; the bath's
+  // shelf served corrupt, and the photo file made corrupt once the page has saved it
+  // (the certificate then reads it back from the game's folder).
+  {
+    const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(String(e)));
+    const notes = [];
+    page.on('console', (m) => notes.push(m.text()));
+    const decoder = `delete self.OffscreenCanvas;\n${fs.readFileSync(path.join(webDir, 'decoder.js'), 'utf8')}`;
+    await page.route(/\/decoder\.js$/, (route) => route.fulfill({ contentType: 'text/javascript', body: decoder }));
+    await page.route(new RegExp(`/assets/${CORRUPT}\\.webp$`), (route) =>
+      route.fulfill({ contentType: 'image/webp', body: 'RIFF\0\0\0\0WEBPVP8 not a picture' }));
+    await page.addInitScript(() => {
+      const spoil = setInterval(() => {
+        if (typeof FS === 'undefined' || !FS.rename || !TwinDayContract) return;
+        clearInterval(spoil);
+        const rename = FS.rename;
+        let photo = true;
+        FS.rename = (from, to) => {
+          rename(from, to);
+          if (photo && to === TwinDayContract.paths.capture) {
+            photo = false;
+            setTimeout(() => FS.writeFile(to, new TextEncoder().encode('\x89PNG\r\n\x1a\n not a picture')), 0);
+          }
+        };
+      }, 5);
+    });
+    await withinSeconds(60, page.goto(`${base}/?script=whole-day.script&trace=1`));
+    await page.waitForFunction(() => TwinDayPage.state.status !== 'loading' &&
+      (TwinDayPage.state.status !== 'running' || TwinDayPage.wanted().kind === 'finished'), null, { timeout: 240000, polling: 200 });
+    const trace = await page.evaluate(() => TwinDayPage.trace());
+    assert.equal((await page.evaluate(() => TwinDayPage.wanted())).error, '', 'the day played to its end');
+    const scenes = trace.filter((e) => e.kind === 'scene').map((e) => e.name);
+    assert.deepEqual(scenes, ['MainMenu', 'Bath', 'Dressup', 'Eat', 'Play', 'Sleep', 'Lose', 'Certificate', 'MainMenu'],
+      'the day in its order');
+    // Up to the menu at the end of the day (which has the bath's pictures made ahead again).
+    const day = trace.slice(0, trace.findLastIndex((e) => e.kind === 'scene'));
+    const logs = day.filter((e) => e.kind === 'log').map((e) => e.text);
+    const bad = logs.filter((t) => /placeholder|cannot|missing|not found|not decoded/.test(t));
+    assert.equal(bad.length, 2, `a placeholder for each corrupt file, nothing else: ${JSON.stringify(bad)}`);
+    assert.match(bad[0], new RegExp(`${CORRUPT}\\.png .*the browser cannot decode it.*placeholder`), 'the corrupt picture, said once');
+    assert.match(bad[1], /Certificate: cannot read the photo .*the browser cannot decode it/, `the corrupt photo, said once: ${bad[1]}`);
+    assert.equal(trace.filter((e) => e.kind === 'capture' && e.ok).length, 2, 'the photo and the certificate saved by the page');
+    assert.ok(notes.some((t) => t.includes("decoded on the page's thread")), "the page did the pictures' work on its thread");
+    assert.deepEqual(errors, [], 'no errors on the page');
+    await context.close();
+  }
   return 'the backing store follows the ratio (1, 2, 3, capped), a resize and a change of ratio; 2x pictures from 1.5 pixels a point; ' +
-    'a touch lands at ratio 2; the photo is the screen with WebGL 2 and with WebGL 1';
+    'a touch lands at ratio 2; the photo is the screen with WebGL 2 and with WebGL 1; only the view\'s splash before the first frame; ' +
+    'pictures decoded and saved on the page\'s thread';
 });

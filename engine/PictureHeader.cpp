@@ -1,6 +1,6 @@
 #include "engine/PictureHeader.h"
 
-#ifndef TWINDAY_NO_PICTURE_DECODER
+#ifndef TWINDAY_NO_PICTURE_CODECS
 #include <spng.h>
 
 #include <csetjmp>
@@ -10,7 +10,7 @@
 #endif
 
 namespace engine {
-#ifndef TWINDAY_NO_PICTURE_DECODER
+#ifndef TWINDAY_NO_PICTURE_CODECS
 namespace {
 
 bool startsWith(std::string_view bytes, std::string_view magic) { return bytes.substr(0, magic.size()) == magic; }

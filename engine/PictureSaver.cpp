@@ -10,7 +10,9 @@
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#ifndef TWINDAY_NO_PICTURE_CODECS
 #include "engine/Png.h"
+#endif
 
 namespace engine {
 namespace {
@@ -37,6 +39,9 @@ std::deque<std::unique_ptr<Job>> savingElsewhere;
 std::function<bool(const PictureSave&)> readingElsewhere;
 
 void work(Job& job) {
+#ifdef TWINDAY_NO_PICTURE_CODECS
+  job.encodeError = "this build has no PNG encoder (its platform saves the pictures)";
+#else
   PictureSave& save = job.save;
   if (save.withAlpha) {
     straightenAlpha(save.pixels);
@@ -51,6 +56,7 @@ void work(Job& job) {
       [&png](std::FILE* file) { return std::fwrite(png.data(), 1, png.size(), file) == png.size(); },
       job.failWritesForTesting);
   job.ok = job.write.ok;
+#endif
 }
 
 int SDLCALL runWorker(void* data) {

@@ -18,7 +18,8 @@
 //
 // Saved elsewhere: a platform without threads (the browser) may hand saves to its own
 // encoder (setSaveElsewhere): it takes the pixels as read back, returns false when it
-// cannot (the save then runs here), and answers each save, in order, with
+// cannot (the save then runs here, and fails in a build without picture codecs:
+// TWINDAY_NO_PICTURE_CODECS, the browser's), and answers each save, in order, with
 // pictureSavedElsewhere(ok) once the file is replaced. Nothing can wait for that answer:
 // while picturesSavingElsewhere() the platform holds its frames, and a completion
 // comes from the first finishPictureSaves() or collectPictureSaves() after the answer.

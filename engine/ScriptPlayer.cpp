@@ -7,7 +7,11 @@
 #include "engine/Action.h"
 #include "engine/FileUtils.h"
 #include "engine/Node.h"
+#ifdef TWINDAY_NO_PICTURE_CODECS
+#include "engine/PictureSaver.h"
+#else
 #include "engine/Png.h"
+#endif
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/SceneRunner.h"
@@ -257,7 +261,23 @@ ScriptPlayer::Next ScriptPlayer::beforeFrame(int outsideTouches) {
       Size view = renderer->getViewSize();
       int w = static_cast<int>(view.width), h = static_cast<int>(view.height);
       std::vector<uint8_t> pixels;
+#ifdef TWINDAY_NO_PICTURE_CODECS
+      // The platform encodes the picture; the outcome comes once it has answered.
+      if (!renderer->readPixels(w, h, pixels)) {
+        *outcome = 0;
+        return;
+      }
+      PictureSave save;
+      save.pixels = std::move(pixels);
+      save.width = w;
+      save.height = h;
+      save.withAlpha = false;
+      save.path = full;
+      save.done = [outcome](bool ok) { *outcome = ok ? 1 : 0; };
+      savePictureLater(std::move(save));
+#else
       *outcome = renderer->readPixels(w, h, pixels) && savePNG(full, pixels.data(), w, h) ? 1 : 0;
+#endif
     });
   }
   ++current_.done;

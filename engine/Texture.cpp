@@ -1,7 +1,7 @@
 #include "engine/Texture.h"
 
 #include <SDL.h>
-#ifndef TWINDAY_NO_PICTURE_DECODER
+#ifndef TWINDAY_NO_PICTURE_CODECS
 #include <SDL_image.h>
 #endif
 #include <malloc.h>
@@ -49,7 +49,7 @@ bool Image::initWithFile(const std::string& fullPath, const PictureLimits& limit
     decodedPictures.take(fullPath, nullptr);
     return false;
   }
-#ifdef TWINDAY_NO_PICTURE_DECODER
+#ifdef TWINDAY_NO_PICTURE_CODECS
   error_ = FileUtils::isFileExist(fullPath) ? "not decoded by the platform" : "no such file";
   return false;
 #else

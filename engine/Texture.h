@@ -4,8 +4,8 @@
 // checked against the size limits) into RGBA32 pixels; it may be used on any thread.
 // A platform that decodes pictures itself (the browser) hands them over ready through
 // Image::setDecodedPictures: a file it has pixels for is not decoded again. A build
-// without a decoder of its own (TWINDAY_NO_PICTURE_DECODER: the browser's, whose page
-// decodes every picture) refuses any other file.
+// without picture codecs of its own (TWINDAY_NO_PICTURE_CODECS: the browser's, whose
+// page decodes every picture) refuses any other file.
 // Texture is a picture uploaded to the renderer; it is created and destroyed on the
 // main thread only, after the renderer exists.
 // TextureCache maps asset names to textures, decoding each file once. A missing or

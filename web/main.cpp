@@ -140,6 +140,8 @@ void frame() {
   // A picture the page is saving: the game waits for its file, as a desktop frame waits
   // for its encoder, while the page's thread stays free.
   if (engine::picturesSavingElsewhere()) return;
+  // A script's shot, saved by the page too, has its outcome before the script goes on.
+  engine::collectPictureSaves();
   engine::SceneRunner& runner = engine::SceneRunner::getInstance();
   // The script starts once the first frame has shown the menu, as on the desktop.
   if (player && runner.getFrameCount() > 0) {

@@ -460,7 +460,8 @@ const TwinDayPage = (() => {
 
   // The photo in the game's folder, which the certificate shows: the pixels the page
   // saved it from while the file is that one, else the file decoded before the scene
-  // opens (a photo kept from an earlier visit). Null while it is not ready.
+  // opens (a photo kept from an earlier visit, a file changed since). False while it is
+  // not ready: its decoding has started.
   const SHOWS_THE_PHOTO = 'Certificate';
   const fileNow = (path) => {
     const now = FS.analyzePath(path);
@@ -480,14 +481,14 @@ const TwinDayPage = (() => {
   }
 
   // ---- Pictures the game saves ------------------------------------------------------
-  // The photo and the certificate are encoded as PNG by the browser in the pictures
-  // worker, off the page's thread; the file is then replaced whole (written beside and
-  // renamed) and the game told (game.pictureSaved), in the order it asked. The game
-  // holds its frames until then (web/main.cpp). The pixels come as the game read them,
-  // or (WebGL 2) promised, read from the GPU without waiting and handed over once there.
-  // The pixels of the last picture saved are kept for the
-  // game's next opening of that file (the certificate shows the photo), as long as the
-  // file is still the one saved.
+  // The photo, the certificate and a script's shots are encoded as PNG by the browser in
+  // the pictures worker, off the page's thread (on it where workers cannot draw); the
+  // file is then replaced whole (written beside and renamed) and the game told
+  // (game.pictureSaved), in the order it asked. The game holds its frames until then
+  // (web/main.cpp). The pixels come as the game read them, or (WebGL 2) promised, read
+  // from the GPU without waiting and handed over once there. The pixels of the last
+  // picture saved are kept for the game's next opening of that file (the certificate
+  // shows the photo), as long as the file is still the one saved.
   let savesInOrder = Promise.resolve();
   let lastSaved = null;  // { path, width, height, pixels, file: { mtime, size } }
   const stillSaved = (path) => {

@@ -8,7 +8,8 @@
 // drawn frame, saved — and dump and quit take none. A command that cannot be done (no
 // such picture, a file that cannot be written) ends the script with "line N: reason".
 // A build without picture codecs (the browser's) saves a shot through the picture saver
-// (PictureSaver.h, saved elsewhere): its platform must answer before the next frame runs.
+// (PictureSaver.h, saved elsewhere): the platform holds its frames until it has answered
+// and collects the outcome (collectPictureSaves) before the script's next frame.
 //
 // Touches from outside: with `touchesFromOutside`, a touch the script wants is not
 // queued here but published (wanted()) for a driver outside the game — a browser test

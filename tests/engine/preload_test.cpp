@@ -1,8 +1,9 @@
 // Decoding on several threads while the calling thread uploads: every image reaches the
 // caller on the caller's own thread, in the order of the list, whatever thread decoded
 // it, and before the files after it are all decoded; the pool is joined also when the
-// caller's callback throws; and a preloaded cache holds exactly what picture-by-picture
-// loading gives (textures, placeholders, the 2x set with its 1x fallback, log lines).
+// caller's callback throws; a platform's decoded pictures come before the file's; and a
+// preloaded cache holds exactly what picture-by-picture loading gives (textures,
+// placeholders, the 2x set with its 1x fallback, log lines).
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
@@ -52,7 +53,7 @@ class PreloadTest : public EngineTest {};
 struct DecodeStarts {
   static inline size_t handedOver = 0;
   static inline std::vector<size_t> atStart;
-  static bool find(const std::string&, int&, int&) {
+  static bool find(const std::string&, int&, int&, std::string&) {
     atStart.push_back(handedOver);
     return false;  // no ready pixels: the file is decoded as usual
   }
@@ -124,6 +125,49 @@ TEST_F(PreloadTest, AThrowingCallbackLeavesNoWorkerBehind) {
   size_t valid = 0;
   decodeEach(paths, [&](size_t, std::unique_ptr<Image> image) { valid += image->isValid(); }, 4);
   EXPECT_EQ(valid, paths.size());
+}
+
+// Pictures a platform decodes itself (the browser's page): a file it has pixels for
+// takes them, not the file's; one it could not decode is refused with its reason, though
+// the file would decode. Either way the platform lets go of what it held.
+struct PlatformPictures {
+  static inline const char* refusal = nullptr;  // the platform's reason, or none
+  static inline std::vector<bool> taken;        // each take: pixels wanted
+  static bool find(const std::string&, int& width, int& height, std::string& error) {
+    if (refusal) {
+      error = refusal;
+      return false;
+    }
+    width = 3;
+    height = 2;
+    return true;
+  }
+  static void take(const std::string&, uint8_t* pixels) {
+    taken.push_back(pixels != nullptr);
+    if (pixels) std::fill(pixels, pixels + 3 * 2 * 4, uint8_t{200});
+  }
+};
+
+TEST_F(PreloadTest, APlatformsDecodedPicturesComeFirst) {
+  const std::string path = pictures / "decoded_elsewhere.png";
+  writeKind(path, Kind::good, 1);
+  for (const char* refusal : {static_cast<const char*>(nullptr), "the browser cannot decode it: broken"}) {
+    SCOPED_TRACE(refusal ? refusal : "pixels");
+    PlatformPictures::refusal = refusal;
+    PlatformPictures::taken.clear();
+    Image::setDecodedPictures({PlatformPictures::find, PlatformPictures::take});
+    Image image;
+    const bool ok = image.initWithFile(path);
+    Image::setDecodedPictures({});
+    EXPECT_EQ(ok, refusal == nullptr);
+    EXPECT_EQ(PlatformPictures::taken, std::vector<bool>{ok});
+    if (ok) {
+      EXPECT_EQ(image.getWidth(), 3);
+      EXPECT_EQ(image.getHeight(), 2);
+    } else {
+      EXPECT_EQ(image.getError(), refusal);
+    }
+  }
 }
 
 struct PreloadCase {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libraries the browser build links — SDL2, SDL2_image (its own stb decoder),
-# SDL2_mixer (its own dr_mp3, made gapless by web/patches/), zlib, libspng, pugixml —
+# Builds the libraries the browser build links — SDL2, SDL2_mixer (its own dr_mp3, made
+# gapless by web/patches/), pugixml; the page decodes and encodes the pictures itself —
 # for WebAssembly, from Debian's own source packages, into a cache outside the tree. Emscripten's "ports" would
 # download from the internet; these come from Debian's archive through apt.
 #
@@ -15,7 +15,7 @@ set -euo pipefail
 
 CACHE=${TWINDAY_WEB_CACHE:-${XDG_CACHE_HOME:-${HOME:?set HOME or TWINDAY_WEB_CACHE}/.cache}/twinday-web}
 JOBS=${TWINDAY_WEB_JOBS:-$(nproc)}
-SOURCES=(libsdl2 libsdl2-image libsdl2-mixer zlib libspng pugixml)
+SOURCES=(libsdl2 libsdl2-mixer pugixml)
 PATCHES=$(cd "$(dirname "$0")" && pwd)/patches
 
 say() { echo "web libraries: $*" >&2; }
@@ -112,12 +112,6 @@ else
   say "SDL2's check answers: $CACHE/$key/sdl2-checks.cmake"
 fi
 
-src=$(fetch libsdl2-image)
-cmakeBuild "$src" "$WORK/build-image" -DSDL2_DIR="$PREFIX/lib/cmake/SDL2" \
-  -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_BACKEND_STB=ON \
-  -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF \
-  -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_PNG_SAVE=OFF -DSDL2IMAGE_JPG_SAVE=OFF
-
 src=$(fetch libsdl2-mixer)
 patch -d "$src" -p1 --forward <"$PATCHES/sdl2-mixer-gapless-mp3.patch" >&2
 cmakeBuild "$src" "$WORK/build-mixer" -DSDL2_DIR="$PREFIX/lib/cmake/SDL2" \
@@ -125,17 +119,7 @@ cmakeBuild "$src" "$WORK/build-mixer" -DSDL2_DIR="$PREFIX/lib/cmake/SDL2" \
   -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF \
   -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF
 
-# zlib's CMake wants a file the Debian tarball leaves out; its configure script works.
-src=$(fetch zlib)
-(cd "$src" && emconfigure ./configure --static --prefix="$PREFIX" >&2 && emmake make -j "$JOBS" libz.a >&2 &&
-  emmake make install >&2)
-
-# libspng and pugixml are one source file each.
-src=$(fetch libspng)
-emcc -O2 -DSPNG_STATIC -I"$PREFIX/include" -c "$src/spng/spng.c" -o "$WORK/spng.o"
-emar rcs "$PREFIX/lib/libspng.a" "$WORK/spng.o"
-cp "$src/spng/spng.h" "$PREFIX/include/"
-
+# pugixml is one source file.
 src=$(fetch pugixml)
 em++ -O2 -c "$src/src/pugixml.cpp" -o "$WORK/pugixml.o"
 emar rcs "$PREFIX/lib/libpugixml.a" "$WORK/pugixml.o"

@@ -159,8 +159,8 @@ await testInNewBrowser('device pixels', webDir, routes, async (browser, base) =>
   assert.deepEqual(scenes, ['MainMenu', 'Bath'], 'Play pressed by a touch at ratio 2 opens the bath');
   await context.close();
 
-  // Workers that cannot draw: the day played with the game's own touches; the bath's
-  // shelf served corrupt, and the photo file made corrupt once the page has saved it
+  // Workers that cannot draw: the day by its shortest way through every scene to its
+  // pictures (tests/scripts/to-the-pictures.script); the bath's shelf served corrupt, and the photo file made corrupt once the page has saved it
   // (the certificate then reads it back from the game's folder).
   {
     const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
@@ -188,7 +188,7 @@ await testInNewBrowser('device pixels', webDir, routes, async (browser, base) =>
         };
       }, 5);
     });
-    await withinSeconds(60, page.goto(`${base}/?script=whole-day.script&trace=1`));
+    await withinSeconds(60, page.goto(`${base}/?script=to-the-pictures.script&trace=1`));
     await page.waitForFunction(() => TwinDayPage.state.status !== 'loading' &&
       (TwinDayPage.state.status !== 'running' || TwinDayPage.wanted().kind === 'finished'), null, { timeout: 240000, polling: 200 });
     const trace = await page.evaluate(() => TwinDayPage.trace());

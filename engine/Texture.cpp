@@ -7,6 +7,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/FileUtils.h"
 #include "engine/ImageLoader.h"
@@ -86,6 +87,12 @@ bool Image::initWithFile(const std::string& fullPath, const PictureLimits& limit
 #endif
 }
 
+SDL_Surface* Image::releaseSurface() {
+  SDL_Surface* surface = surface_;
+  surface_ = nullptr;
+  return surface;
+}
+
 int Image::getWidth() const { return surface_ ? surface_->w : 0; }
 int Image::getHeight() const { return surface_ ? surface_->h : 0; }
 
@@ -98,6 +105,7 @@ unsigned currentGeneration() { return Renderer::current() ? Renderer::current()-
 Texture::~Texture() {
   // A closed renderer has destroyed its textures already.
   if (texture_ && rendererGeneration_ == currentGeneration()) SDL_DestroyTexture(texture_);
+  if (pending_) SDL_FreeSurface(pending_);
 }
 
 SDL_Texture* Texture::getSDLTexture() const {
@@ -125,6 +133,53 @@ Texture* Texture::createWithImage(const Image& image, const std::string& name, i
   }
   texture->autorelease();
   return texture;
+}
+
+namespace {
+// Whether the renderer takes textures of this pixel format as they are (the format
+// SDL_CreateTextureFromSurface then gives the texture, with no conversion).
+bool takesFormat(SDL_Renderer* renderer, Uint32 format) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  return std::find(info.texture_formats, info.texture_formats + info.num_texture_formats, format) !=
+         info.texture_formats + info.num_texture_formats;
+}
+}  // namespace
+
+Texture* Texture::createForBands(Image& image, const std::string& name, int pixelsPerPoint) {
+  Renderer* renderer = Renderer::current();
+  SDL_Surface* surface = image.getSurface();
+  // Rows are uploaded straight from the pixels: the renderer must take their format,
+  // and the surface must not need locking (as SDL_CreateTextureFromSurface copies them).
+  if (!renderer || !image.isValid() || pixelsPerPoint < 1 || SDL_MUSTLOCK(surface) ||
+      !takesFormat(renderer->getSDLRenderer(), surface->format->format))
+    return createWithImage(image, name, pixelsPerPoint);
+  SDL_Texture* sdlTexture = SDL_CreateTexture(renderer->getSDLRenderer(), surface->format->format,
+                                              SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
+  if (!sdlTexture) {
+    log("Texture: cannot make %s: %s", name.c_str(), SDL_GetError());
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(sdlTexture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(sdlTexture, SDL_ScaleModeLinear);
+  Texture* texture = createWithSDLTexture(sdlTexture, surface->w, surface->h, name);
+  texture->pixelsPerPoint_ = pixelsPerPoint;
+  texture->pending_ = image.releaseSurface();
+  return texture;
+}
+
+void Texture::uploadRows(int rows) {
+  if (!pending_) return;
+  const int count = std::min(std::max(rows, 1), height_ - rowsUploaded_);
+  const SDL_Rect band{0, rowsUploaded_, width_, count};
+  const auto* pixels = static_cast<const Uint8*>(pending_->pixels) + static_cast<size_t>(rowsUploaded_) * pending_->pitch;
+  if (SDL_Texture* sdlTexture = getSDLTexture(); sdlTexture && SDL_UpdateTexture(sdlTexture, &band, pixels, pending_->pitch) != 0)
+    log("Texture: cannot upload rows of %s: %s", name_.c_str(), SDL_GetError());
+  rowsUploaded_ += count;
+  if (rowsUploaded_ >= height_) {
+    SDL_FreeSurface(pending_);
+    pending_ = nullptr;
+  }
 }
 
 Texture* Texture::createWithSDLTexture(SDL_Texture* sdlTexture, int width, int height, const std::string& name) {
@@ -198,20 +253,56 @@ std::string TextureCache::highResolutionPath(const std::string& name) const {
   return path;
 }
 
-Texture* TextureCache::insertHighResolution(const std::string& name, const Image& image) {
+Texture* TextureCache::makeTexture(Image& image, const std::string& name, int pixelsPerPoint) {
+  if (bandRows_ == 0) return Texture::createWithImage(image, name, pixelsPerPoint);
+  Texture* texture = Texture::createForBands(image, name, pixelsPerPoint);
+  if (texture) texture->uploadRows(bandRows_);
+  return texture;
+}
+
+void TextureCache::keep(const std::string& name, Texture* texture) {
+  if (texture->isComplete()) {
+    textures_[name] = texture;
+    return;
+  }
+  inBands_ = texture;
+  inBandsName_ = name;
+}
+
+Texture* TextureCache::uploadBands(int rows) {
+  Texture* texture = inBands_.get();
+  if (!texture) return nullptr;
+  texture->uploadRows(rows);
+  if (!texture->isComplete()) return nullptr;
+  textures_[inBandsName_] = texture;
+  inBands_ = nullptr;
+  return texture;
+}
+
+Texture* TextureCache::addImageInBands(const std::string& name, int rows) {
+  uploadBands(std::numeric_limits<int>::max());
+  if (Texture* cached = getTextureForKey(name)) return cached;
+  bandRows_ = std::max(rows, 1);
+  Texture* texture = addImage(name);
+  bandRows_ = 0;
+  return texture->isComplete() ? texture : nullptr;
+}
+
+Texture* TextureCache::insertHighResolution(const std::string& name, Image& image) {
   // Odd sides have no whole point size: the picture was not drawn for the 2x set.
   const bool even = image.getWidth() % 2 == 0 && image.getHeight() % 2 == 0;
-  Texture* texture = image.isValid() && even ? Texture::createWithImage(image, name, 2) : nullptr;
+  Texture* texture = image.isValid() && even ? makeTexture(image, name, 2) : nullptr;
   if (!texture) {
     log("TextureCache: cannot use 2x picture %s (%s); using the 1x one", name.c_str(),
         !image.isValid() ? image.getError().c_str() : even ? "not uploaded" : "odd pixel size");
     return nullptr;
   }
-  textures_[name] = texture;
+  keep(name, texture);
   return texture;
 }
 
 Texture* TextureCache::addImage(const std::string& name) {
+  if (inBands_ && inBandsName_ == name) return uploadBands(std::numeric_limits<int>::max());
   auto it = textures_.find(name);
   if (it != textures_.end()) return it->second.get();
   std::string sharp = highResolutionPath(name);
@@ -226,11 +317,11 @@ Texture* TextureCache::addImage(const std::string& name) {
   return insert(name, path, &image);
 }
 
-Texture* TextureCache::insert(const std::string& name, const std::string& path, const Image* image) {
+Texture* TextureCache::insert(const std::string& name, const std::string& path, Image* image) {
   Texture* texture = nullptr;
   if (!path.empty()) {
     if (image && image->isValid())
-      texture = Texture::createWithImage(*image, name);
+      texture = makeTexture(*image, name, 1);
     else
       log("TextureCache: cannot decode picture %s (%s); showing a placeholder", name.c_str(),
           image ? image->getError().c_str() : "not decoded");
@@ -239,11 +330,12 @@ Texture* TextureCache::insert(const std::string& name, const std::string& path, 
   }
   // The placeholder is cached under the name, so each bad picture is reported once.
   if (!texture) texture = Texture::createPlaceholder(name);
-  textures_[name] = texture;
+  keep(name, texture);
   return texture;
 }
 
 size_t TextureCache::preload(const std::vector<std::string>& names) {
+  uploadBands(std::numeric_limits<int>::max());  // it may be one of these
   std::vector<std::string> wanted;
   for (const std::string& name : names)
     if (!textures_.count(name) && std::find(wanted.begin(), wanted.end(), name) == wanted.end())
@@ -316,6 +408,7 @@ Texture* TextureCache::getTextureForKey(const std::string& name) const {
 void TextureCache::removeAllTextures() {
   const bool any = !textures_.empty();
   textures_.clear();
+  inBands_ = nullptr;
   scenePictures_.clear();
 #ifdef __GLIBC__
   if (any) malloc_trim(0);  // as removeUnusedTextures() does

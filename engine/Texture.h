@@ -21,6 +21,9 @@
 // 1x picture's size in points (pixels / 2), so sprites, texture rects and layouts are
 // the same with either set; a 2x picture that is missing (where the set is installed)
 // or unusable is logged once and the 1x one is used.
+// addImageInBands() makes a texture as addImage() does but uploads its pixels a band of
+// rows per call, so that one large picture can be spread over several frames; it enters
+// the cache only once its last row is up, so nothing ever shows it half made.
 // Units: a texture's pixels (getPixelsWide) and points (getPointsWide, what sprites use).
 #pragma once
 
@@ -69,6 +72,8 @@ class Image {
   int getHeight() const;
   const std::string& getError() const { return error_; }
   SDL_Surface* getSurface() const { return surface_; }
+  // Hands the pixels over to the caller, who frees them; the image is left empty.
+  SDL_Surface* releaseSurface();
 
  private:
   SDL_Surface* surface_ = nullptr;
@@ -82,6 +87,14 @@ class Texture : public Ref {
   // Uploads a decoded image. Returns null (and logs) when the renderer refuses.
   // `pixelsPerPoint` is 2 for a picture of the 2x set (its sides must be even).
   static Texture* createWithImage(const Image& image, const std::string& name = {}, int pixelsPerPoint = 1);
+  // As createWithImage, but only the texture is made here, the pixels being uploaded
+  // later by uploadRows() (taken from `image`, which is left empty). A renderer that
+  // cannot take the image's pixel format as it is gets them all at once instead.
+  static Texture* createForBands(Image& image, const std::string& name = {}, int pixelsPerPoint = 1);
+  // Uploads up to `rows` more rows of a texture made for bands, top first.
+  void uploadRows(int rows);
+  // Whether every row is uploaded (always, but for a texture made for bands).
+  bool isComplete() const { return pending_ == nullptr; }
   // The checkerboard shown in place of a missing picture.
   static Texture* createPlaceholder(const std::string& name);
 
@@ -108,6 +121,8 @@ class Texture : public Ref {
   int pixelsPerPoint_ = 1;
   bool placeholder_ = false;
   std::string name_;
+  SDL_Surface* pending_ = nullptr;  // the pixels still to upload, for a texture in bands
+  int rowsUploaded_ = 0;
 };
 
 class TextureCache {
@@ -121,6 +136,16 @@ class TextureCache {
   // here (main thread) once it is decoded, failures replaced by placeholders as addImage() does. Returns how
   // many were loaded. Calling addImage() for them afterwards costs a lookup.
   size_t preload(const std::vector<std::string>& names);
+  // Begins the texture for `name` as addImage() would (decoding it, or falling back to a
+  // placeholder) and uploads up to `rows` of its rows; uploadBands() goes on with the
+  // rest. Returns the texture once it is complete and cached, null while rows are left.
+  // One texture is made in bands at a time: beginning another one, or asking addImage()
+  // for this one, first completes it.
+  Texture* addImageInBands(const std::string& name, int rows);
+  // Uploads up to `rows` more rows of the texture being made in bands; returns it once
+  // it is complete and cached, null while rows are left or when none is being made.
+  Texture* uploadBands(int rows);
+  bool isMakingInBands() const { return inBands_.get() != nullptr; }
   // Cached texture or null, without loading.
   Texture* getTextureForKey(const std::string& name) const;
   // Forgets every texture and the scene's pictures, and gives the memory back.
@@ -144,14 +169,21 @@ class TextureCache {
  private:
   // Caches the texture made from `image` (decoded from `path`; empty when the file was
   // not found), or a placeholder when there is none.
-  Texture* insert(const std::string& name, const std::string& path, const Image* image);
+  Texture* insert(const std::string& name, const std::string& path, Image* image);
   // The 2x picture's path, or "" when the 2x set is not in use or lacks it (logged when
   // the set is installed).
   std::string highResolutionPath(const std::string& name) const;
   // Caches the texture made from a decoded 2x picture; null (logged) when it is unusable,
   // so the caller loads the 1x one.
-  Texture* insertHighResolution(const std::string& name, const Image& image);
+  Texture* insertHighResolution(const std::string& name, Image& image);
+  // Makes a texture of a decoded image: whole, or for bands while addImageInBands() runs.
+  Texture* makeTexture(Image& image, const std::string& name, int pixelsPerPoint);
+  // Caches a complete texture; one still in bands waits in inBands_ until it is complete.
+  void keep(const std::string& name, Texture* texture);
   int pictureScale_ = 1;
+  int bandRows_ = 0;  // non-zero while addImageInBands() makes its texture
+  RefPtr<Texture> inBands_;
+  std::string inBandsName_;
   std::unordered_map<std::string, RefPtr<Texture>> textures_;
   std::unordered_set<std::string> scenePictures_;
 };

@@ -58,6 +58,7 @@ namespace {
 // (sceneReady), rather than open in one long frame that uploads them all.
 constexpr double kAheadMs = 4.0;     // of each frame while the child plays
 constexpr double kWaitingMs = 16.0;  // of each frame while a scene asked for waits
+constexpr int kBandRows = 16;        // rows uploaded at once: ~1 ms of a 1024-pixel-wide picture on a slow device
 std::vector<engine::RefPtr<engine::Texture>> madeAhead;
 const engine::Scene* madeDuring = nullptr;
 void texturesAhead(double budgetMs) {
@@ -66,17 +67,31 @@ void texturesAhead(double budgetMs) {
     madeAhead.clear();
     madeDuring = running;
   }
+  // A large picture is uploaded a band of rows at a time, so that no frame takes much
+  // longer than its share; the texture is cached only once complete.
+  engine::TextureCache& cache = engine::TextureCache::getInstance();
   char name[256];
   const double start = emscripten_get_now();
-  while (emscripten_get_now() - start < budgetMs && web::page::nextPictureAhead(name, sizeof name))
-    madeAhead.emplace_back(engine::TextureCache::getInstance().addImage(name));
+  while (emscripten_get_now() - start < budgetMs) {
+    engine::Texture* made = nullptr;
+    if (cache.isMakingInBands())
+      made = cache.uploadBands(kBandRows);
+    else if (web::page::nextPictureAhead(name, sizeof name))
+      made = cache.addImageInBands(name, kBandRows);
+    else
+      break;
+    if (made) madeAhead.emplace_back(made);
+  }
 }
 
 // The game's ready check: the scene's files are here and its pictures decoded (the
-// page's word), and none of them is still to be made ahead.
+// page's word), and none of them is still to be made ahead, nor half made.
 bool sceneReady(const char* scene) {
-  if (web::page::picturesAheadLeft(scene)) texturesAhead(kWaitingMs);
-  return !web::page::picturesAheadLeft(scene) && web::page::sceneFilesHere(scene);
+  const auto left = [scene] {
+    return web::page::picturesAheadLeft(scene) || engine::TextureCache::getInstance().isMakingInBands();
+  };
+  if (left()) texturesAhead(kWaitingMs);
+  return !left() && web::page::sceneFilesHere(scene);
 }
 
 bool findDecoded(const std::string& path, int& width, int& height, std::string& error) {

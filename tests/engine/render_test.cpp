@@ -334,6 +334,88 @@ TEST_F(RenderTest, APlainPictureInAnEarlierFolderWinsOverALaterTwoTimesOne) {
     EXPECT_EQ(line.find("mine.png"), std::string::npos) << "a replacement without a 2x twin is not a fault: " << line;
 }
 
+// ── textures made a band of rows at a time ──────────────────────────────────
+
+struct BandsCase {
+  const char* name;
+  int width, height;  // pixels of the picture
+  int scale;          // the cache's picture scale (2: the picture comes from the 2x set)
+  int rows;           // rows per band
+  bool askedEarly;    // addImage() asks for it after the first band
+};
+
+// A texture made in bands has exactly the pixels of one made at once, and no one sees
+// it before its last row is up: until then the cache does not hold it.
+TEST_F(RenderTest, ATextureMadeInBandsDrawsExactlyAsOneMadeAtOnce) {
+  const BandsCase cases[] = {
+      {"one row, bands of one", 37, 1, 1, 1, false},
+      {"odd rows, bands of one", 64, 33, 1, 1, false},
+      {"odd rows, bands of 16", 50, 31, 1, 16, false},
+      {"band size not dividing the rows", 101, 77, 1, 7, false},
+      {"one band larger than the picture", 16, 16, 1, 1000, false},
+      {"2x picture in bands of 3", 60, 46, 2, 3, false},
+      {"asked for while half made", 40, 29, 1, 4, true},
+  };
+  std::filesystem::create_directories(std::filesystem::path(pictures.path()) / "2x");
+  // Every pixel differs, with translucent ones, so a band out of place or a change of
+  // colour or alpha shows.
+  auto colour = [](int x, int y) {
+    return Rgba{uint8_t(x * 7 + y), uint8_t(y * 5 + 3), uint8_t(x * y), uint8_t(255 - (x + y) % 200)};
+  };
+  TextureCache& cache = TextureCache::getInstance();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = c.scale == 2 ? "2x/" : "";
+    const std::string whole = std::string("whole_") + std::to_string(&c - cases) + ".png";
+    const std::string banded = std::string("banded_") + std::to_string(&c - cases) + ".png";
+    for (const std::string& name : {whole, banded}) {
+      picture(folder + name, c.width, c.height, colour);
+      if (c.scale == 2) solidPicture(name, c.width / 2, c.height / 2, kGreen);  // the 1x twin, not shown
+    }
+    cache.setPictureScale(c.scale);
+    Texture* atOnce = cache.addImage(whole);
+
+    Texture* made = cache.addImageInBands(banded, c.rows);
+    int calls = 1;
+    if (made == nullptr && c.askedEarly) {
+      EXPECT_TRUE(cache.isMakingInBands());
+      made = cache.addImage(banded);
+      EXPECT_TRUE(made->isComplete());
+    }
+    for (; made == nullptr && calls < c.height + 1; ++calls) {
+      EXPECT_EQ(cache.getTextureForKey(banded), nullptr) << "a half-made texture is cached";
+      EXPECT_TRUE(cache.isMakingInBands());
+      made = cache.uploadBands(c.rows);
+    }
+    ASSERT_NE(made, nullptr);
+    if (!c.askedEarly) {
+      EXPECT_EQ(calls, (c.height + c.rows - 1) / c.rows);
+    }
+    EXPECT_FALSE(cache.isMakingInBands());
+    EXPECT_EQ(cache.getTextureForKey(banded), made);
+    EXPECT_EQ(cache.addImage(banded), made);
+    EXPECT_FALSE(made->isPlaceholder());
+    EXPECT_EQ(made->getPixelsWide(), atOnce->getPixelsWide());
+    EXPECT_EQ(made->getPointsHigh(), atOnce->getPointsHigh());
+
+    // Each drawn alone, enlarged so that neighbouring pixels blend, over the background.
+    auto frameOf = [&](Texture* texture) {
+      Scene* scene = Scene::create();
+      Sprite* sprite = Sprite::createWithTexture(texture);
+      sprite->setPosition(centre);
+      sprite->setScale(1.7f);
+      scene->addChild(sprite);
+      runner().runWithScene(scene);
+      Picture frame = drawFrame();
+      runner().reset();
+      return frame;
+    };
+    const Picture expected = frameOf(atOnce), actual = frameOf(made);
+    EXPECT_TRUE(expected.rgba == actual.rgba)
+        << saveSideBySide(actual, expected, (std::filesystem::path(pictures.path()) / ("bands_" + whole)).string());
+  }
+}
+
 // A scene's pictures that nothing shows yet (a toy's frames) survive the drop of unused
 // pictures at its start; everything else only the cache holds goes, and the previous
 // scene's pictures go once the next scene's list replaces them.

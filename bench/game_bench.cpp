@@ -484,9 +484,10 @@ json benchSwitch(int width, int height, bool withPreload) {
     std::printf("  %-12s %5zu %8.1f %6.2fms %7.1fms %7.1fms %7.1fms %7.1fms %7.2f", scene.name, names.size(),
                 bytes / 1048576.0, warm, cold, alone, fresh, parallel, cold / fresh);
     if (hasPreload) std::printf(" %7.1fms %8.2f", preloaded, preloaded / fresh);
-    std::printf("  (warm <= 16.7: %s, cold <= 1.2 x decode: %s); all %zu pictures: %.0f / %.0f ms; page faults %ld / %ld\n",
-                warm <= 16.7 ? "ok" : "OVER", (hasPreload ? preloaded : cold) / fresh <= 1.2 ? "ok" : "OVER",
-                all.size(), allAlone, allParallel, coldFaults, freshFaults);
+    std::printf(
+        "  (warm <= 16.7: %s, cold <= 1.2 x decode: %s); all %zu pictures: %.0f / %.0f ms; page faults %ld / %ld\n",
+        warm <= 16.7 ? "ok" : "OVER", (hasPreload ? preloaded : cold) / fresh <= 1.2 ? "ok" : "OVER", all.size(),
+        allAlone, allParallel, coldFaults, freshFaults);
     json row = {{"scene", scene.name},
                 {"pictures", names.size()},
                 {"decoded_bytes", bytes},

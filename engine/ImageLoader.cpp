@@ -35,7 +35,8 @@ struct Batch {
   std::mutex lock;
   std::condition_variable finished;
 
-  explicit Batch(const std::vector<std::string>& fullPaths) : paths(fullPaths), images(fullPaths.size()), done(fullPaths.size()) {}
+  explicit Batch(const std::vector<std::string>& fullPaths)
+      : paths(fullPaths), images(fullPaths.size()), done(fullPaths.size()) {}
 
   // Decodes the next file nobody has taken; false when none is left.
   bool decodeOne() {
@@ -58,8 +59,10 @@ class Pool {
     // SDL threads, not std::thread: a decode that fails leaves SDL's per-thread error
     // text behind, and SDL frees that only for threads it started itself.
     for (unsigned t = 0; t < threads; ++t) {
-      if (SDL_Thread* thread = SDL_CreateThread(run, "decode", &batch_)) threads_.push_back(thread);
-      else log("ImageLoader: cannot start a decoding thread: %s", SDL_GetError());
+      if (SDL_Thread* thread = SDL_CreateThread(run, "decode", &batch_))
+        threads_.push_back(thread);
+      else
+        log("ImageLoader: cannot start a decoding thread: %s", SDL_GetError());
     }
   }
   ~Pool() {
@@ -71,8 +74,7 @@ class Pool {
 
  private:
   static int run(void* data) {
-    while (static_cast<Batch*>(data)->decodeOne()) {
-    }
+    while (static_cast<Batch*>(data)->decodeOne()) {}
     return 0;
   }
   Batch& batch_;
@@ -104,7 +106,8 @@ void decodeEach(const std::vector<std::string>& fullPaths,
 
 std::vector<std::unique_ptr<Image>> decodeImages(const std::vector<std::string>& fullPaths, unsigned threads) {
   std::vector<std::unique_ptr<Image>> images(fullPaths.size());
-  decodeEach(fullPaths, [&](size_t i, std::unique_ptr<Image> image) { images[i] = std::move(image); }, threads);
+  decodeEach(
+      fullPaths, [&](size_t i, std::unique_ptr<Image> image) { images[i] = std::move(image); }, threads);
   return images;
 }
 

@@ -172,8 +172,10 @@ void Texture::uploadRows(int rows) {
   if (!pending_) return;
   const int count = std::min(std::max(rows, 1), height_ - rowsUploaded_);
   const SDL_Rect band{0, rowsUploaded_, width_, count};
-  const auto* pixels = static_cast<const Uint8*>(pending_->pixels) + static_cast<size_t>(rowsUploaded_) * pending_->pitch;
-  if (SDL_Texture* sdlTexture = getSDLTexture(); sdlTexture && SDL_UpdateTexture(sdlTexture, &band, pixels, pending_->pitch) != 0)
+  const auto* pixels =
+      static_cast<const Uint8*>(pending_->pixels) + static_cast<size_t>(rowsUploaded_) * pending_->pitch;
+  if (SDL_Texture* sdlTexture = getSDLTexture();
+      sdlTexture && SDL_UpdateTexture(sdlTexture, &band, pixels, pending_->pitch) != 0)
     log("Texture: cannot upload rows of %s: %s", name_.c_str(), SDL_GetError());
   rowsUploaded_ += count;
   if (rowsUploaded_ >= height_) {
@@ -350,7 +352,8 @@ size_t TextureCache::preload(const std::vector<std::string>& names) {
       sharpPaths.push_back(path);
     }
     // Each picture is uploaded as soon as it is decoded, while the others still decode.
-    decodeEach(sharpPaths, [&](size_t i, std::unique_ptr<Image> image) { insertHighResolution(sharpNames[i], *image); });
+    decodeEach(sharpPaths,
+               [&](size_t i, std::unique_ptr<Image> image) { insertHighResolution(sharpNames[i], *image); });
   }
   std::vector<std::string> paths;
   std::vector<std::string> plain;

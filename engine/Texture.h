@@ -12,9 +12,10 @@
 // undecodable picture gives a logged, visible placeholder texture (a pink-and-white
 // checkerboard) so that callers always get a usable texture. preload() decodes a whole
 // list of pictures at once on every core (ImageLoader) and uploads each on the main
-// thread as soon as it is decoded, while the others still decode, so a scene that asks for them next finds them ready; removeUnusedTextures()
-// lets go of the pictures nothing but the cache holds any more, except the running
-// scene's own (setScenePictures), which it may still show later (animation frames).
+// thread as soon as it is decoded, while the others still decode, so a scene that asks
+// for them next finds them ready; removeUnusedTextures() lets go of the pictures nothing
+// but the cache holds any more, except the running scene's own (setScenePictures), which
+// it may still show later (animation frames).
 // Pictures may come in two sets: the 1x one in the asset folders and one drawn at twice
 // the size in their "2x" subfolders, under the same names. With setPictureScale(2) the
 // cache takes a picture from the 2x set where there is one and gives its texture the

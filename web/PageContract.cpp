@@ -158,7 +158,8 @@ bool savePicture(const engine::PictureSave& save) {
 }
 
 bool savePictureFromTarget(const engine::PictureSave& save) {
-  return pageListens() && askSavePictureFromTarget(save.path.c_str(), save.width, save.height, save.withAlpha ? 1 : 0) != 0;
+  return pageListens() &&
+         askSavePictureFromTarget(save.path.c_str(), save.width, save.height, save.withAlpha ? 1 : 0) != 0;
 }
 
 int askHost(const char* method) { return pageListens() ? sendToHost(method) : 0; }

@@ -38,11 +38,8 @@ void writeKind(const std::filesystem::path& path, Kind kind, int seed, int scale
     case Kind::odd:
       engine_test::writePicture(path.string(), w + 1, h + 1, [](int, int) { return engine_test::kGreen; });
       break;
-    case Kind::corrupt:
-      twinday_test::writeBytes(path, "\x89PNG\r\n\x1a\n cut short");
-      break;
-    case Kind::missing:
-      break;
+    case Kind::corrupt: twinday_test::writeBytes(path, "\x89PNG\r\n\x1a\n cut short"); break;
+    case Kind::missing: break;
   }
 }
 
@@ -64,8 +61,8 @@ struct DecodeStarts {
 // number of threads; on one thread each image is handed over before the next file is
 // decoded, not after the last.
 TEST_F(PreloadTest, DecodeEachHandsEveryImageToTheCallingThreadInOrder) {
-  const Kind kinds[] = {Kind::good, Kind::corrupt, Kind::good, Kind::missing, Kind::good, Kind::good,
-                        Kind::corrupt, Kind::good, Kind::good, Kind::missing, Kind::good, Kind::good};
+  const Kind kinds[] = {Kind::good,    Kind::corrupt, Kind::good, Kind::missing, Kind::good, Kind::good,
+                        Kind::corrupt, Kind::good,    Kind::good, Kind::missing, Kind::good, Kind::good};
   std::vector<std::string> paths;
   for (size_t i = 0; i < std::size(kinds); ++i) {
     paths.push_back(pictures / ("file_" + std::to_string(i) + ".png"));
@@ -100,7 +97,8 @@ TEST_F(PreloadTest, DecodeEachHandsEveryImageToTheCallingThreadInOrder) {
     if (threads == 1) {
       EXPECT_EQ(DecodeStarts::atStart, expected) << "the images waited for the last decode";
     }
-    for (const std::thread::id& caller : callers) EXPECT_EQ(caller, std::this_thread::get_id()) << "a worker ran the callback";
+    for (const std::thread::id& caller : callers)
+      EXPECT_EQ(caller, std::this_thread::get_id()) << "a worker ran the callback";
   }
 }
 
@@ -123,7 +121,8 @@ TEST_F(PreloadTest, AThrowingCallbackLeavesNoWorkerBehind) {
                std::runtime_error);
   EXPECT_EQ(seen, 2u);
   size_t valid = 0;
-  decodeEach(paths, [&](size_t, std::unique_ptr<Image> image) { valid += image->isValid(); }, 4);
+  decodeEach(
+      paths, [&](size_t, std::unique_ptr<Image> image) { valid += image->isValid(); }, 4);
   EXPECT_EQ(valid, paths.size());
 }
 
@@ -187,9 +186,9 @@ struct CacheState {
 // order (the list's, not the order decoding finished in).
 TEST_F(PreloadTest, PreloadedPicturesAreThoseLoadedOneByOne) {
   const PreloadCase cases[] = {
-      {Kind::good, Kind::good},    {Kind::good, Kind::missing}, {Kind::good, Kind::corrupt},
+      {Kind::good, Kind::good},    {Kind::good, Kind::missing},    {Kind::good, Kind::corrupt},
       {Kind::good, Kind::odd},     {Kind::corrupt, Kind::missing}, {Kind::missing, Kind::missing},
-      {Kind::missing, Kind::good}, {Kind::corrupt, Kind::good}, {Kind::good, Kind::good},
+      {Kind::missing, Kind::good}, {Kind::corrupt, Kind::good},    {Kind::good, Kind::good},
       {Kind::good, Kind::good},    {Kind::missing, Kind::corrupt}, {Kind::good, Kind::missing},
       {Kind::good, Kind::good},    {Kind::corrupt, Kind::corrupt}, {Kind::good, Kind::good},
   };
@@ -214,10 +213,9 @@ TEST_F(PreloadTest, PreloadedPicturesAreThoseLoadedOneByOne) {
     Scene* scene = Scene::create();
     for (size_t i = 0; i < names.size(); ++i) {
       Texture* texture = cache.addImage(names[i]);
-      state.textures.push_back(names[i] + " " + std::to_string(texture->getPixelsWide()) + "x" +
-                               std::to_string(texture->getPixelsHigh()) + " /" +
-                               std::to_string(texture->getPixelsPerPoint()) +
-                               (texture->isPlaceholder() ? " placeholder" : ""));
+      state.textures.push_back(
+          names[i] + " " + std::to_string(texture->getPixelsWide()) + "x" + std::to_string(texture->getPixelsHigh()) +
+          " /" + std::to_string(texture->getPixelsPerPoint()) + (texture->isPlaceholder() ? " placeholder" : ""));
       Sprite* sprite = Sprite::create(names[i]);
       sprite->setAnchorPoint(Vec2(0, 0));
       sprite->setPosition(Vec2(static_cast<float>(i % 5) * 50, static_cast<float>(i / 5) * 60));

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a bounded time.
 #
-#   run-fuzzers.sh [SECONDS_EACH] [BUILD_DIR]      (defaults: 60, build-fuzz; 0 only builds)
+#   run-fuzzers.sh [SECONDS_EACH] [BUILD_DIR]      (defaults: 60, build-fuzz)
 #
 # Each target starts from its seed corpus in tests/sanitizer/corpus/<target>/, plus the
 # test fixtures of its kind (the scene scripts, the particle files), and keeps
@@ -19,7 +19,6 @@ build="${2:-$source_dir/build-fuzz}"
 CC=clang CXX=clang++ cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTWINDAY_SANITIZE=ON -DTWINDAY_FUZZERS=ON -DTWINDAY_BUILD_ASSETS=OFF -DTWINDAY_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target fuzz_script fuzz_plist fuzz_settings
-[ "$seconds" = 0 ] && exit 0
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

@@ -158,8 +158,8 @@ void GameLayer::OnNext(Ref*) {
   if (row && row->next) leave(*row->next);
 }
 
-Sprite* GameLayer::addBackground(const std::string& picture, const std::string& widePicture) {
-  Sprite* sprite = Sprite::create(layout.exact ? picture : widePicture);
+Sprite* GameLayer::addBackground(const app::ShapePictures& pictures) {
+  Sprite* sprite = Sprite::create(layout.pictureFor(pictures));
   sprite->setScale(scaleX, scaleY);
   sprite->setPosition(winSize.width / 2, winSize.height / 2);
   addChild(sprite, 0);

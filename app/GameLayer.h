@@ -110,10 +110,10 @@ class GameLayer : public engine::Layer {
   // buttonMenu: these buttons in one button menu at (0, 0), added to this layer at `z`.
   void addButtonMenu(const std::vector<engine::MenuItemImage*>& buttons, int z);
 
-  // The background at the window centre, z 0: `picture` (the 4:3 room) scaleX by
-  // scaleY on the views drawn for, elsewhere `widePicture` (the same room drawn out
-  // sideways to 21:9) at scaleMin, cropped by the view.
-  engine::Sprite* addBackground(const std::string& picture, const std::string& widePicture);
+  // The background at the window centre, z 0: the room the view's shape shows
+  // (scenes/Backgrounds.h), scaleX by scaleY on the views drawn for, elsewhere the room
+  // drawn out sideways to 21:9 at scaleMin, cropped by the view.
+  engine::Sprite* addBackground(const app::ShapePictures& pictures);
   // A sprite at a design point with per-axis scale.
   engine::Sprite* addSprite(const std::string& picture, engine::Vec2 design, float scaleX, float scaleY,
                             int z, bool visible = true);

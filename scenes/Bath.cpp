@@ -2,6 +2,7 @@
 
 #include "app/HintArrow.h"
 #include "engine/Log.h"
+#include "scenes/Backgrounds.h"
 
 using namespace engine;
 
@@ -39,7 +40,7 @@ bool Bath::init() {
   left.rubbedPicture = "Pg_3_Charter_Boy_3_1-ipad.png";
   right.picture = "Pg_3_Charter_Boy_4_1-ipad.png";
   right.rubbedPicture = "Pg_3_Charter_Boy_4_2-ipad.png";
-  backgroundSprite = addBackground("Pg_3_Background_1_1-ipad.jpg", "Pg_3_Background_1_1-wide.jpg");
+  backgroundSprite = addBackground(kBathroomBackground);
   const float shelfScale = float(scaleMin * 0.7);
   const float towelScale = float(scaleMin * 0.65);
   const SpriteRow twins[] = {

@@ -16,15 +16,15 @@
 #include "engine/RenderTexture.h"
 #include "engine/SceneRunner.h"
 #include "engine/Texture.h"
+#include "scenes/Backgrounds.h"
 #include "scenes/Lose.h"
 
 using namespace engine;
 
 namespace {
 
-// The certificate's keepsake pictures: its backdrop, the date ribbon and the date's glyphs.
-constexpr const char* kBackdropPicture = "Certificate_Backdrop-ipad.jpg";
-constexpr const char* kWideBackdropPicture = "Certificate_Backdrop-wide.jpg";  // views of other shapes
+// The certificate's keepsake pictures (its backdrop is in scenes/Backgrounds.h): the date
+// ribbon and the date's glyphs.
 constexpr const char* kRibbonPicture = "Certificate_Ribbon-ipad.png";
 constexpr const char* kDigitsPicture = "Date_Digits-ipad.png";
 // The glyphs of the digits picture, left to right, each in a cell of this size.
@@ -102,7 +102,7 @@ bool Certificate::init() {
   RefPtr<Texture> photo = loadPhoto();
 
   const app::ScreenLayout shape = app::screenLayoutFor(winSize);
-  backgroundSprite = Sprite::create(shape.exact ? "Pg_8_BG_1_1-ipad.jpg" : "Pg_8_BG_1_1-wide.jpg");
+  backgroundSprite = Sprite::create(shape.pictureFor(kNurseryBackground));
   backgroundSprite->setPosition(winSize.width / 2, winSize.height / 2);
   addChild(backgroundSprite, 0);
   addBackdrop(shape);
@@ -164,7 +164,7 @@ bool Certificate::init() {
 }
 
 void Certificate::addBackdrop(const app::ScreenLayout& shape) {
-  backdropSprite = Sprite::create(shape.exact ? kBackdropPicture : kWideBackdropPicture);
+  backdropSprite = Sprite::create(shape.pictureFor(kCertificateBackdrop));
   Size picture = backdropSprite->getContentSize();
   if (!shape.exact)
     backdropSprite->setScale(shape.scaleMin());

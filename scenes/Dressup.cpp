@@ -1,5 +1,7 @@
 #include "scenes/Dressup.h"
 
+#include "scenes/Backgrounds.h"
+
 using namespace engine;
 
 namespace {
@@ -13,7 +15,7 @@ constexpr Vec2 kDustbinMouth(85, 190);
 
 bool Dressup::init() {
   if (!initCommon()) return false;
-  backgroundSprite = addBackground("Pg_3_Background_1_1-ipad.jpg", "Pg_3_Background_1_1-wide.jpg");
+  backgroundSprite = addBackground(kBathroomBackground);
 
   const SpriteRow room[] = {
       {&dustbinSprite, "Pg_4_Dustbin_1_1-ipad.png", {84, 120}, scaleMin, scaleMin, 0, true},

@@ -8,6 +8,7 @@
 // Back and Next go where the scene table says (app/scenes.tsv).
 
 #include "engine/Log.h"
+#include "scenes/Backgrounds.h"
 
 using namespace engine;
 
@@ -38,7 +39,7 @@ bool Eat::init() {
   boy.eatingPicture = "Blue_Hair_Charter_2_2-ipad.png";
   boy.fullSpoonPicture = "Spoon_2_1-ipad.png";
   boy.emptySpoonPicture = "Spoon_2_2-ipad.png";
-  backgroundSprite = addBackground("Pg_5_BG_1_1-ipad.jpg", "Pg_5_BG_1_1-wide.jpg");
+  backgroundSprite = addBackground(kKitchenBackground);
   addBackNext(Vec2(125, 625), Vec2(855, 625));
 
   // The girl's mess pictures are drawn at twice the size and shown at half scale.

@@ -7,6 +7,7 @@
 #include "engine/MessageBox.h"
 #include "engine/RenderTexture.h"
 #include "engine/SceneRunner.h"
+#include "scenes/Backgrounds.h"
 
 using namespace engine;
 
@@ -14,7 +15,7 @@ bool Lose::init() {
   if (!initCommon()) return false;
 
   // The layout, in the order the nodes are made.
-  backgroundSprite = addBackground("Pg_8_BG_1_1-ipad.jpg", "Pg_8_BG_1_1-wide.jpg");
+  backgroundSprite = addBackground(kNurseryBackground);
   const SpriteRow sprites[] = {
       {&sleepingGirlSprite, "Sleeaping_Girls_1_1-ipad.png", {325, 330}, scaleMin, scaleMin, 10},
       {&sleepingBoySprite, "Sleeping_Boy_1_1-ipad.png", {700, 330}, scaleMin, scaleMin, 10},

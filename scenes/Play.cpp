@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "scenes/Backgrounds.h"
+
 using namespace engine;
 
 // One reaction: which twin sprite plays, how the girl's two sprites are swapped
@@ -49,7 +51,7 @@ const Play::Reaction Play::kReactions[10] = {
 
 bool Play::init() {
   if (!initCommon()) return false;
-  backgroundSprite = addBackground("Pg_6_BG_1_1-ipad.jpg", "Pg_6_BG_1_1-wide.jpg");
+  backgroundSprite = addBackground(kPlayroomBackground);
 
   // The twins, z 4 above the toys. girlBallSprite is a second girl, hidden until the
   // ball reaction shows her a little up and right.

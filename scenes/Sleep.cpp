@@ -3,6 +3,7 @@
 #include "app/HintArrow.h"
 #include "engine/Log.h"
 #include "engine/SceneRunner.h"
+#include "scenes/Backgrounds.h"
 
 using namespace engine;
 
@@ -17,7 +18,7 @@ constexpr const char* kCacheName = "animation1";
 // candle. The beds stand at z 0 under the twins at z 10.
 bool Sleep::init() {
   if (!initCommon()) return false;
-  backgroundSprite = addBackground("Pg_7_BG_1_1-ipad.jpg", "Pg_7_BG_1_1-wide.jpg");
+  backgroundSprite = addBackground(kBedroomBackground);
   const SpriteRow book[] = {{&bookSprite, "Reading_Book_1_1-ipad7.png", {850, 290}, scaleX, scaleY, 10}};
   addSprites(book);
   runFrameAnimation(bookSprite, {"Reading_Book_1_1-ipad7.png", "Reading_Book_1_2-ipad7.png"}, 0.9f, kCacheName,

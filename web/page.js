@@ -346,8 +346,9 @@ const TwinDayPage = (() => {
     const short = Math.min(view.width, view.height);
     const wide = short > 0 && Math.max(view.width, view.height) >= Math.fround(Math.fround(shapes.wideAspect) * short);
     const shown = !exact ? 'other' : wide ? 'wide' : 'fourThree';
+    // A picture may be drawn for two shapes (the rooms' for both views drawn for).
     notShown = new Set(shapes.pictures.flatMap((table) =>
-      Object.entries(table).filter(([shape]) => shape !== shown).map(([, name]) => name)));
+      Object.values(table).filter((name) => name !== table[shown])));
   }
 
   // Each scene's files are fetched once; a scene the game asks for jumps the queue.
@@ -445,9 +446,11 @@ const TwinDayPage = (() => {
   // Decodes the file (its bytes from read(), given away: the worker takes them) into
   // `decoded`, unless it is there or on its way; `file` is kept with the pixels (which
   // file of the game's folder they are of).
+  const decodedEver = new Set();  // every path decoded since the page opened, for a driver
   function decodePicture(path, read, file = null) {
     if (decoded.has(path)) return Promise.resolve();
     if (!decodes.has(path)) {
+      decodedEver.add(path);
       const bytes = read();
       decodes.set(path, pictureWork({ bytes }, [bytes.buffer]).then((d) => {
         decodes.delete(path);
@@ -1037,6 +1040,8 @@ const TwinDayPage = (() => {
     trace: () => traceLines.map((l) => JSON.parse(l)),
     pixelRatio,
     sharpPictures: () => sharpPictures,
+    // The pictures the page has decoded (file names in the assets folder, 2x/ for the sharp set).
+    picturesDecoded: () => [...decodedEver].map((p) => p.slice(paths.assets.length + 1)),
     wanted,
     release: game.release,
     keepStorage: syncStorage,  // the album deleted a file of the game's folder

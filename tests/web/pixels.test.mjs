@@ -32,17 +32,20 @@ const routes = {
 };
 
 // name, CSS size, ratio, the backing store it must get, the 2x set or not, the splash
-// background its view shows (scenes/MainMenu.cpp)
+// background its view shows (scenes/MainMenu.h), the rooms' (scenes/Backgrounds.h)
 const CASES = [
-  ['a plain screen', { width: 1024, height: 768 }, 1, [1024, 768], false, 'BG_Splash_1_1-ipad'],
-  ['an iPad', { width: 1024, height: 768 }, 2, [2048, 1536], true, 'BG_Splash_1_1-ipad'],
-  ['a phone at ratio 3', { width: 568, height: 320 }, 3, [1704, 960], false, 'i_BG_Splash_1_1-hd'],
-  ['ratio 3 past the cap', { width: 1024, height: 768 }, 3, [2731, 2048], true, 'BG_Splash_1_1-ipad'],
-  ['a 16:10 screen', { width: 1280, height: 800 }, 1, [1280, 800], false, 'BG_Splash_1_1-wide'],
+  ['a plain screen', { width: 1024, height: 768 }, 1, [1024, 768], false, 'BG_Splash_1_1-ipad', 'ipad'],
+  ['an iPad', { width: 1024, height: 768 }, 2, [2048, 1536], true, 'BG_Splash_1_1-ipad', 'ipad'],
+  ['a phone at ratio 3', { width: 568, height: 320 }, 3, [1704, 960], false, 'i_BG_Splash_1_1-hd', 'ipad'],
+  ['ratio 3 past the cap', { width: 1024, height: 768 }, 3, [2731, 2048], true, 'BG_Splash_1_1-ipad', 'ipad'],
+  ['a 16:10 screen', { width: 1280, height: 800 }, 1, [1280, 800], false, 'BG_Splash_1_1-wide', 'wide'],
 ];
 // A picture of the bath no touch of the day lands on, served corrupt.
 const CORRUPT = 'Pg_3_Charter_1_1-ipad';
 const SPLASHES = /(?:^|\/)(BG_Splash_1_1-ipad|i_BG_Splash_1_1-hd|BG_Splash_1_1-wide)\.\w+$/;
+// The rooms' backgrounds, drawn for each shape: the bath's is decoded ahead during the menu.
+const ROOMS = /(?:Pg_\d_(?:Background|BG)_1_1|Certificate_Backdrop)-(ipad|wide)\./;
+const BATHROOM = (shape) => `Pg_3_Background_1_1-${shape}.`;
 
 const backing = (page) => page.evaluate(() => [document.getElementById('canvas').width,
   document.getElementById('canvas').height]);
@@ -117,7 +120,7 @@ async function photoAsShown(browser, base, [name, initScript, webgl]) {
 
 await testInNewBrowser('device pixels', webDir, routes, async (browser, base) => {
   for (const photoCase of PHOTO_CASES) await photoAsShown(browser, base, photoCase);
-  for (const [name, size, ratio, want, sharp, splash] of CASES) {
+  for (const [name, size, ratio, want, sharp, splash, room] of CASES) {
     const { context, page, pictures, splashes, errors } = await openAt(browser, base, size, ratio);
     await backingBecomes(page, want, `${name}: the backing store`);
     const game = await page.evaluate(() => [TwinDayPage.sharpPictures(), Module._twinday_picture_scale()]);
@@ -133,8 +136,13 @@ await testInNewBrowser('device pixels', webDir, routes, async (browser, base) =>
     await withinSeconds(30, (async () => { while (splashes.length < 3) await new Promise((r) => setTimeout(r, 100)); })());
     assert.deepEqual(splashes.filter(([, after]) => !after).map(([n]) => n), [splash],
       `${name}: before the first frame only the splash its view shows (the others after it)`);
+    await page.waitForFunction((p) => TwinDayPage.picturesDecoded().some((n) => n.includes(p)), BATHROOM(room),
+      { timeout: 30000, polling: 100 }).catch(() => {});
+    const rooms = (await page.evaluate(() => TwinDayPage.picturesDecoded())).filter((n) => ROOMS.test(n));
+    assert.ok(rooms.some((n) => n.includes(BATHROOM(room))) && rooms.every((n) => ROOMS.exec(n)[1] === room),
+      `${name}: of the rooms' backgrounds only those the view shows decoded (${rooms.join(', ')})`);
     console.log(`  ${name}: ${size.width}x${size.height} at ${ratio}: ${want.join('x')}, ${sharp ? '2x' : '1x'} pictures, ` +
-      `${splash} before the first frame`);
+      `${splash} before the first frame, the rooms' ${room} backgrounds only`);
     await context.close();
   }
 

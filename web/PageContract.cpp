@@ -38,8 +38,9 @@ EM_JS(void, askDecodedPixels, (const char* path, uint8_t* pixels), {
   const picture = TwinDayContract.fromGame.takeDecodedPicture(UTF8ToString(path));
   if (picture && pixels) HEAPU8.set(picture.pixels, pixels);
 });
-EM_JS(int, askNextPictureAhead, (char* name, int size), {
-  const next = TwinDayContract.fromGame.nextPictureAhead();
+// sound 0: the next picture ahead, 1: the next sound.
+EM_JS(int, askNextAhead, (int sound, char* name, int size), {
+  const next = sound ? TwinDayContract.fromGame.nextSoundAhead() : TwinDayContract.fromGame.nextPictureAhead();
   if (!next || lengthBytesUTF8(next) >= size) return 0;
   stringToUTF8(next, name, size);
   return 1;
@@ -144,7 +145,9 @@ bool decodedPictureSize(const char* path, int* width, int* height, std::string& 
 
 void takeDecodedPicture(const char* path, uint8_t* pixels) { askDecodedPixels(path, pixels); }
 
-bool nextPictureAhead(char* name, int size) { return pageListens() && askNextPictureAhead(name, size) != 0; }
+bool nextPictureAhead(char* name, int size) { return pageListens() && askNextAhead(0, name, size) != 0; }
+
+bool nextSoundAhead(char* name, int size) { return pageListens() && askNextAhead(1, name, size) != 0; }
 
 bool picturesAheadLeft(const char* scene) { return pageListens() && askPicturesAheadLeft(scene) != 0; }
 

@@ -58,6 +58,8 @@ bool decodedPictureSize(const char* path, int* width, int* height, std::string& 
 void takeDecodedPicture(const char* path, uint8_t* pixels);
 // The name of a decoded picture of the scene to come, for a texture made ahead.
 bool nextPictureAhead(char* name, int size);
+// The name of a sound effect of the scene to come, here, for decoding ahead.
+bool nextSoundAhead(char* name, int size);
 // Whether pictures of this scene are still there for textures made ahead.
 bool picturesAheadLeft(const char* scene);
 // Whether the view shows this picture: of those drawn for each shape of view the page

@@ -6,7 +6,8 @@ group. The page fetches the first group before the game starts (with a progress 
 counting the code and that group) and the others while the child plays.
 A picture drawn at twice its size too (the 2x set, in assets/2x/) has that file's size as
 "sharp": a page on a screen that shows the 2x set fetches that one instead. "pictures"
-names each scene's pictures (the page decodes them before the game opens the scene).
+names each scene's pictures (the page decodes them before the game opens the scene),
+"sounds" its sound effects (the game decodes them while the scene before plays).
 With --webp DIR the pictures are those of DIR (tools/build_assets.py webp: the same
 pictures as WebP, under their names with .webp), and a picture's entry says so as
 "file"; the page writes it in under the game's own name.
@@ -37,6 +38,7 @@ LATER_ROLES = ("background music",)  # roles of files that follow the first fram
 def main(manifest, built, out, *code, day, shapes, webp=None):
     groups = {scene: [] for scene in day}
     pictures = {scene: [] for scene in day}
+    sounds = {scene: [] for scene in day}  # the effects: the music is not decoded ahead
     later = set()
     with open(manifest, encoding="utf-8") as f:
         for line in f:
@@ -52,9 +54,11 @@ def main(manifest, built, out, *code, day, shapes, webp=None):
             if unknown:
                 sys.exit(f"asset_index: {manifest}: {name} belongs to the scene {unknown[0]!r}, which app/scenes.tsv has no row for")
             first = min(day.index(s) for s in scenes)
-            if kind == "picture":
-                for scene in scenes:
+            for scene in scenes:
+                if kind == "picture":
                     pictures[scene].append(name)
+                elif kind == "sound" and name not in later:
+                    sounds[scene].append(name)
             groups[day[first]].append(name)
     pictures_all = {name for names in pictures.values() for name in names}
     target = os.path.join(out, "assets")
@@ -89,6 +93,7 @@ def main(manifest, built, out, *code, day, shapes, webp=None):
             sys.exit(f"asset_index: the picture {unknown[0]} drawn for a view's shape is not in {manifest}")
     with open(os.path.join(out, "assets.json"), "w", encoding="utf-8") as f:
         json.dump({"groups": index, "pictures": {scene: sorted(names) for scene, names in pictures.items()},
+                   "sounds": {scene: sorted(names) for scene, names in sounds.items()},
                    "shapes": shapes,
                    "code": [{"name": os.path.basename(c), "bytes": os.path.getsize(c)} for c in code]}, f, indent=1)
 

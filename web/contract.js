@@ -45,6 +45,7 @@ const TwinDayContract = (() => {
     decodedPicture: (path) => page.decodedPicture?.(path) ?? null,
     takeDecodedPicture: (path) => page.takeDecodedPicture?.(path) ?? null,
     nextPictureAhead: () => page.nextPictureAhead?.() ?? null,
+    nextSoundAhead: () => page.nextSoundAhead?.() ?? null,
     // Whether pictures of this scene are still decoded for the game to make ahead.
     picturesAheadLeft: (scene) => Boolean(page.picturesAheadLeft?.(scene)),
     // Whether the view shows this picture (of those drawn for each shape of view, the

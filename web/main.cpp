@@ -51,7 +51,8 @@
 namespace {
 
 // The scene to come's pictures become textures while the child plays this one, a few
-// milliseconds of each frame, so that opening it uploads little. They are held here
+// milliseconds of each frame, so that opening it uploads little; then its sound effects
+// are decoded, so that their first play decodes nothing. They are held here
 // until another scene runs (which then holds those it shows), so that the cache's
 // clearing of unused pictures does not take them before. A scene asked for while some
 // are still to be made waits for them, a larger share of each frame going to them
@@ -61,7 +62,8 @@ constexpr double kWaitingMs = 16.0;  // of each frame while a scene asked for wa
 constexpr int kBandRows = 16;        // rows uploaded at once: ~1 ms of a 1024-pixel-wide picture on a slow device
 std::vector<engine::RefPtr<engine::Texture>> madeAhead;
 const engine::Scene* madeDuring = nullptr;
-void texturesAhead(double budgetMs) {
+// Whether there was any picture to make.
+bool texturesAhead(double budgetMs) {
   const engine::Scene* running = engine::SceneRunner::getInstance().getRunningScene();
   if (running != madeDuring) {
     madeAhead.clear();
@@ -72,6 +74,7 @@ void texturesAhead(double budgetMs) {
   engine::TextureCache& cache = engine::TextureCache::getInstance();
   char name[256];
   const double start = emscripten_get_now();
+  bool any = false;
   while (emscripten_get_now() - start < budgetMs) {
     engine::Texture* made = nullptr;
     if (cache.isMakingInBands())
@@ -80,8 +83,17 @@ void texturesAhead(double budgetMs) {
       made = cache.addImageInBands(name, kBandRows);
     else
       break;
+    any = true;
     if (made) madeAhead.emplace_back(made);
   }
+  return any;
+}
+
+// A sound is decoded in one piece (the bath's water: 35 ms with the CPU slowed four
+// times), so one a frame, and only in a frame that made no texture; it stays decoded.
+void soundAhead() {
+  char name[256];
+  if (web::page::nextSoundAhead(name, sizeof name)) engine::Audio::getInstance().preloadEffect(name);
 }
 
 // The game's ready check: the scene's files are here and its pictures decoded (the
@@ -170,7 +182,7 @@ void frame() {
   }
   SceneManager::showWhenReady();  // a scene that waited for its files, once they are here
   if (!session.stepFrame()) return stop(0);
-  texturesAhead(kAheadMs);
+  if (!texturesAhead(kAheadMs)) soundAhead();
   // A page is closed, not ended: nothing would flush at exit, so what a frame set is
   // written at once (the page then copies the folder into the browser's storage).
   if (settingsChanged) {

@@ -433,6 +433,7 @@ const TwinDayPage = (() => {
     }
   }
   let scenePictures = {};      // scene → the names of its pictures (assets.json)
+  let sceneSounds = {};        // scene → the names of its sound effects (assets.json)
   const fileEntries = new Map();  // file name → its entry of assets.json
   // The names of the scene's pictures the view shows, and their paths in the assets folder.
   const pictureNames = (scene) => (scenePictures[scene] || []).filter((n) => fileEntries.has(n) && !notShown.has(n));
@@ -555,14 +556,16 @@ const TwinDayPage = (() => {
 
   // The scene has opened: what it did not take goes, and the next one of the day is
   // decoded while the child plays this one; the game then makes its textures a few a
-  // frame (nextPictureAhead).
+  // frame (nextPictureAhead) and decodes its sounds (nextSoundAhead).
   let ahead = [];  // [name, path] of the next scene's pictures, decoded, for the game
   let aheadFor = null;  // that scene
+  let soundsAhead = [];  // names of the next scene's sound effects, here, for the game
   function sceneOpened(scene) {
     preparing.delete(scene);
     prepared.delete(scene);
     ahead = [];
     aheadFor = null;
+    soundsAhead = [];
     setTimeout(() => {
       const waiting = new Set([...prepared, ...preparing.keys()].flatMap(picturePaths));
       for (const path of picturePaths(scene)) if (!waiting.has(path)) decoded.delete(path);
@@ -571,6 +574,7 @@ const TwinDayPage = (() => {
       prepareScene(next.scene).then(() => {
         ahead = pictureNames(next.scene).map((n) => [n, pathOf(n)]);
         aheadFor = next.scene;
+        soundsAhead = (sceneSounds[next.scene] || []).filter((n) => FS.analyzePath(`${paths.assets}/${n}`).exists);
       });
     }, 0);
   }
@@ -581,6 +585,7 @@ const TwinDayPage = (() => {
     }
     return null;
   }
+  const nextSoundAhead = () => soundsAhead.shift() || null;
   const picturesAheadLeft = (scene) => aheadFor === scene && ahead.some(([, path]) => decoded.has(path));
 
   // The ring over a game that waits for this scene goes once all it waits for is here.
@@ -878,6 +883,7 @@ const TwinDayPage = (() => {
     takeDecodedPicture: takeDecoded,
     nextPictureAhead,
     picturesAheadLeft,
+    nextSoundAhead,
     viewShows: (picture) => !notShown.has(picture),
     fileOnItsWay: (name) => arriving.has(name),
     savePicture,
@@ -952,6 +958,7 @@ const TwinDayPage = (() => {
     const firstScene = indexLoaded.then((index) => {
       sceneGroups = index.groups;
       scenePictures = index.pictures || {};
+      sceneSounds = index.sounds || {};
       if (index.shapes) chooseShapes(index.shapes, state.view);
       for (const group of index.groups) for (const file of group.files) fileEntries.set(file.name, file);
       return fetchFirstScene(index, startScene);

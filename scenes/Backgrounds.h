@@ -18,6 +18,5 @@ inline constexpr app::ShapePictures kBedroomBackground{"Pg_7_BG_1_1-ipad.jpg", "
 // The twins asleep: the photo's room, behind the certificate too.
 inline constexpr app::ShapePictures kNurseryBackground{"Pg_8_BG_1_1-ipad.jpg", "Pg_8_BG_1_1-ipad.jpg",
                                                        "Pg_8_BG_1_1-wide.jpg"};
-inline constexpr app::ShapePictures kCertificateBackdrop{"Certificate_Backdrop-ipad.jpg",
-                                                         "Certificate_Backdrop-ipad.jpg",
-                                                         "Certificate_Backdrop-wide.jpg"};
+inline constexpr app::ShapePictures kCertificateBackdrop{
+    "Certificate_Backdrop-ipad.jpg", "Certificate_Backdrop-ipad.jpg", "Certificate_Backdrop-wide.jpg"};

@@ -9,7 +9,7 @@
 // Exit status 0 when it passed.
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { root, testInNewBrowser, withinSeconds } from './harness.mjs';
+import { askWithoutGesture, root, testInNewBrowser, withinSeconds } from './harness.mjs';
 
 const webDir = path.resolve(process.argv[2] || path.join(root, 'build-web'));
 const WATER = 'Water_1.mp3';  // the bath's running water (assets/manifest.tsv)
@@ -26,12 +26,7 @@ await testInNewBrowser('ahead', webDir, routes, async (browser, base) => {
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   const cdp = await context.newCDPSession(page);
-  const ask = async (expression) => {
-    const { result, exceptionDetails } = await cdp.send('Runtime.evaluate',
-      { expression, returnByValue: true, userGesture: false });
-    if (exceptionDetails) throw new Error(`${expression}: ${exceptionDetails.text}`);
-    return result.value;
-  };
+  const ask = (expression) => askWithoutGesture(cdp, expression);
   await withinSeconds(60, page.goto(`${base}/?trace=1`));
   const found = `JSON.stringify({ scene: TwinDayPage.state.scene, lines: TwinDayPage.trace()
     .filter((e) => e.kind === 'log' && e.text.includes('${WATER}')).map((e) => e.text) })`;

@@ -395,6 +395,15 @@ export function withTab(engine, run, view = VIEW) {
 // browser and ends the process, with status 0 after "ok NAME: <the line run resolves
 // to>" (run may print its own lines and resolve to nothing), 1 after "FAILED NAME: …".
 // `open` as for inNewBrowser (withProfile: run(context, base, reopen)).
+// The page asked through a CDP session without a user gesture, as nobody touched it
+// (Playwright's own evaluate counts as one, which starts sound and hides faults).
+export async function askWithoutGesture(cdp, expression) {
+  const { result, exceptionDetails } = await cdp.send('Runtime.evaluate',
+    { expression, returnByValue: true, userGesture: false });
+  if (exceptionDetails) throw new Error(`${expression}: ${exceptionDetails.text}`);
+  return result.value;
+}
+
 export async function testInNewBrowser(name, webDir, routes, run, open = withBrowser) {
   const { server, base } = await serve(webDir, routes);
   let failed = false;

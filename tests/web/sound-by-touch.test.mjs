@@ -13,7 +13,7 @@
 // Exit status 0 when every step heard what it should.
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { root, sendFile, testInNewBrowser, withinSeconds } from './harness.mjs';
+import { askWithoutGesture, root, sendFile, testInNewBrowser, withinSeconds } from './harness.mjs';
 
 const webDir = path.resolve(process.argv[2] || path.join(root, 'build-web'));
 const FLOOR = { x: 380, y: 700 };  // the menu's floor, clear of its buttons (1024 x 768 page)
@@ -112,12 +112,7 @@ await testInNewBrowser('sound by touch', webDir, routes, async (browser, base) =
     const errors = [];
     page.on('pageerror', (e) => errors.push(String(e)));
     const cdp = await context.newCDPSession(page);
-    const read = async (expression) => {
-      const { result, exceptionDetails } = await cdp.send('Runtime.evaluate',
-        { expression, returnByValue: true, userGesture: false });
-      if (exceptionDetails) throw new Error(`${expression}: ${exceptionDetails.text}`);
-      return result.value;
-    };
+    const read = (expression) => askWithoutGesture(cdp, expression);
     const listen = async () => {
       await read('twindayHeard()');
       await pause(LISTEN_MS);

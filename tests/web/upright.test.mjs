@@ -10,7 +10,7 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { playScript, root, shotsDirFor, testInNewBrowser } from './harness.mjs';
+import { askWithoutGesture, playScript, root, shotsDirFor, testInNewBrowser } from './harness.mjs';
 
 const webDir = path.resolve(process.argv[2] || path.join(root, 'build-web'));
 const shots = shotsDirFor(webDir);
@@ -31,13 +31,7 @@ const BATH = [0xe9, 0xf8, 0xfd];
 const IN_BARS = [[10, 10], [410, 200], [810, 1170], [410, 1000]];
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-// The page asked without a user activation.
-async function ask(cdp, expression) {
-  const { result, exceptionDetails } = await cdp.send('Runtime.evaluate',
-    { expression, returnByValue: true, userGesture: false });
-  if (exceptionDetails) throw new Error(`${expression}: ${exceptionDetails.text}`);
-  return result.value;
-}
+const ask = askWithoutGesture;
 async function until(cdp, expression, what, seconds = 60) {
   for (const end = Date.now() + seconds * 1000; Date.now() < end; await sleep(50)) {
     if (await ask(cdp, expression)) return;

@@ -52,7 +52,7 @@ namespace {
 
 // The scene to come's pictures become textures while the child plays this one, a few
 // milliseconds of each frame, so that opening it uploads little; then its sound effects
-// are decoded, so that their first play decodes nothing. They are held here
+// are decoded, so that their first play decodes nothing. The textures are held here
 // until another scene runs (which then holds those it shows), so that the cache's
 // clearing of unused pictures does not take them before. A scene asked for while some
 // are still to be made waits for them, a larger share of each frame going to them
